@@ -1,0 +1,47 @@
+// The local console of the BBS machine: the text screen the sysop watches and the sysop's
+// keyboard. The real console renders the text screen on a terminal (raw mode, alternate
+// screen, restored on every way out) and decodes its keys into PC key codes; a headless
+// console keeps the screen in memory and never delivers a key.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
+#include "platform/video/text_screen.h"
+
+namespace platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual TextScreen& Screen() = 0;
+  // One key without waiting: "" when none, one byte for an ordinary key, or two bytes
+  // (0, scan code) for an extended key such as F1 (0, 3Bh).
+  virtual std::string ReadKey() = 0;
+  // Descriptor to wait on for keys, -1 when there is none.
+  virtual int PollFd() const = 0;
+  // Milliseconds until a half-read key sequence must be decided (a lone Esc), -1 if none.
+  virtual int PendingKeyTimeoutMs() { return -1; }
+  // Draws what changed on the text screen since the last frame. Called before every wait.
+  virtual void Present() = 0;
+  // No colours on this console (NO_COLOR, or a monochrome terminal).
+  virtual bool Monochrome() const = 0;
+  // No terminal at all: nothing is drawn, no key ever arrives.
+  virtual bool Headless() const = 0;
+  // A Linux virtual console, whose tone generator the speaker can drive; -1 if none.
+  virtual int ToneFd() const { return -1; }
+  // Hands the terminal back in its normal mode and main screen (for the sysop's shell),
+  // and takes it again afterwards with a full repaint.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// Opens the console: HANGDOOR_CONSOLE names a terminal device or is "none"; else /dev/tty.
+// Headless when there is no terminal or it is the terminal that carries the caller
+// (callerFd, -1 when there is no such descriptor).
+std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, int callerFd);
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// DOS file services on Linux. Paths may be written the DOS way (C:\BBS\DOOR.SYS, with the
+// drive mapped by HANGDOOR_DRIVE_C) or the Unix way; every component is resolved
+// case-insensitively (an exact match wins, else the first case-insensitive match in byte
+// order), and a created file that matches no name keeps the spelling given. Files are opened
+// without locks, as DOS shared opens; the door's own multi-node updates take an advisory
+// lock. Every failure is a DosError with the run-time error number.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system/environment.h"
+
+namespace platform {
+
+// Splits text into lines: CR LF or LF ends a line (not kept), a Ctrl-Z (26) ends the text,
+// and a last line without a line end still counts. An empty text has no lines.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// A text file read line by line, as a DOS program reads a sequential file.
+class TextReader {
+ public:
+  explicit TextReader(std::string bytes);
+  bool AtEnd() const;
+  // The next line; DosError 62 (input past end) when there is none.
+  std::string ReadLine();
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+// Fixed-length records by number (1-based), as DOS random-access files.
+class RecordFile {
+ public:
+  RecordFile(int fd, int recordLength);
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  ~RecordFile();
+
+  int RecordLength() const { return recordLength_; }
+  std::int64_t Length() const;  // bytes
+  // Record n; bytes past the end of the file read as NUL, as DOS gives them.
+  std::string Read(std::int64_t n) const;
+  // Writes record n, padded with blanks or cut to the record length.
+  void Write(std::int64_t n, std::string_view bytes);
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int recordLength_ = 0;
+};
+
+// An advisory fcntl write lock, held until destroyed.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock();
+
+ private:
+  int fd_ = -1;
+};
+
+class FileSystem {
+ public:
+  explicit FileSystem(const Environment& env);
+
+  // The host path of a DOS or Unix path. With forCreate the last component need not exist
+  // (its given spelling is used); the directories must. DosError 76 for an unmapped drive
+  // or a missing directory, 53 for a missing file, 64 for a name that cannot be a file.
+  std::string Resolve(std::string_view path, bool forCreate = false) const;
+
+  bool Exists(std::string_view path) const;  // a file of that name exists
+  void Delete(std::string_view path) const;
+  std::int64_t Length(std::string_view path) const;
+
+  std::string ReadAll(std::string_view path) const;
+  TextReader OpenText(std::string_view path) const;
+  // Creates or truncates, then writes.
+  void WriteAll(std::string_view path, std::string_view bytes) const;
+  // Creates when missing, then appends.
+  void Append(std::string_view path, std::string_view bytes) const;
+  // Lines written with CR LF after each.
+  void WriteLines(std::string_view path, const std::vector<std::string>& lines) const;
+
+  RecordFile OpenRecords(std::string_view path, int recordLength, bool create) const;
+  // Takes an exclusive advisory lock on `path` (created when missing), waiting for it.
+  FileLock Lock(std::string_view path) const;
+
+ private:
+  const Environment& env_;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The machine a call runs on: every platform service the door uses, passed explicitly.
+// The programs build one from the real services; tests build one from doubles.
+#pragma once
+
+#include "platform/console/console.h"
+#include "platform/files/file_system.h"
+#include "platform/serial/serial_port.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
+#include "platform/system/shell.h"
+#include "platform/system/speaker.h"
+
+namespace platform {
+
+struct DosVersionInfo {
+  int major = 5;
+  int minor = 0;
+};
+
+struct Machine {
+  Clock& clock;
+  Environment& env;
+  FileSystem& files;
+  Console& console;
+  SerialPort& port;
+  Speaker& speaker;
+  Shell& shell;
+  DosVersionInfo dosVersion{};
+};
+
+}  // namespace platform

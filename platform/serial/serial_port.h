@@ -1,0 +1,52 @@
+// The serial-port component: the seven operations the door uses to talk to the caller,
+// over a tty device (UART) or the connection the BBS hands over on standard input and
+// output (FOSSIL, /FD). Every stream is non-blocking and waited on with poll(); a lost
+// carrier raises a notification flag that the door acts on at its next step.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::int16_t kFossilAnswer = 0x1954;
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // port 0: not open. UART: port n is HANGDOOR_COM<n>, else /dev/ttyS<n-1>, and
+  // irqOrStatus is the interrupt line (accepted, no effect). FOSSIL: irqOrStatus receives
+  // the driver's answer, kFossilAnswer when the connection is there. dataBits, parity and
+  // speed 0 leave the line as the BBS set it; flowControl 3 is XON/XOFF plus RTS/CTS.
+  // A device that cannot be opened is DosError 68.
+  virtual void Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity,
+                    std::int32_t speed, int flowControl, bool fossil) = 0;
+  // Gives the port back: line settings restored, buffers dropped. Never hangs up.
+  virtual void Close() = 0;
+  virtual void FlushInput() = 0;
+  // Non-zero when a received byte is waiting; 0 (and the notification) on carrier loss.
+  virtual int BytesWaiting() = 0;
+  // Next received byte, 0 at once when none is waiting.
+  virtual std::uint8_t ReadByte() = 0;
+  // Every byte in order, waiting in poll() under flow control; stops when carrier goes.
+  virtual void SendText(std::string_view text) = 0;
+  // Non-zero when carrier detect is off; 0 when the port is not open.
+  virtual bool CarrierLost() = 0;
+
+  virtual bool IsOpen() const = 0;
+  // Descriptor to wait on for received bytes, -1 when not open.
+  virtual int PollFd() const = 0;
+
+  // The carrier-loss notification: raised by the component, cleared by the door.
+  bool CarrierLossRaised() const { return carrierLossRaised_; }
+  void ClearCarrierLoss() { carrierLossRaised_ = false; }
+
+ protected:
+  void RaiseCarrierLoss() { carrierLossRaised_ = true; }
+
+ private:
+  bool carrierLossRaised_ = false;
+};
+
+}  // namespace platform

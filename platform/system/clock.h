@@ -1,0 +1,57 @@
+// The machine's clock and the one place the door sleeps. Local time (TZ honoured) with the
+// DOS clock and date texts and the PC timer's 18.2 ticks a second; Wait() is the only
+// blocking call of the door: it sleeps in poll() until a descriptor is readable or the
+// timeout passes, so a door at a prompt costs no CPU.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 1980;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+std::string ClockText(const LocalTime& t);  // "hh:mm:ss"
+std::string DateText(const LocalTime& t);   // "mm-dd-yyyy"
+std::int32_t SecondsSinceMidnight(const LocalTime& t);
+// The BIOS tick count: 18.2 ticks a second, counted from midnight.
+std::int32_t TimerTicks(const LocalTime& t);
+
+// A descriptor to wake on: readable (POLLIN) unless `writable`.
+struct WaitFd {
+  int fd = -1;
+  bool writable = false;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  // Milliseconds from an arbitrary start; never goes back.
+  virtual std::int64_t MonotonicMs() = 0;
+  // Sleeps until one of `fds` is ready or `timeoutMs` has passed (a signal ends it early).
+  // Returns true when a descriptor is ready.
+  virtual bool Wait(std::span<const WaitFd> fds, int timeoutMs) = 0;
+};
+
+// The real clock: localtime_r, CLOCK_MONOTONIC and poll().
+class SystemClock final : public Clock {
+ public:
+  LocalTime Now() override;
+  std::int64_t MonotonicMs() override;
+  bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
+};
+
+// DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns.
+void Pause(Clock& clock, int seconds);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// errno to DOS run-time error numbers.
+#include "platform/system/errors.h"
+
+#include <cerrno>
+
+namespace platform {
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return dos_error::kFileNotFound;
+    case ENOTDIR:
+      return dos_error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return dos_error::kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return dos_error::kDiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return dos_error::kBadFileName;
+    case EISDIR:
+      return dos_error::kPathFileAccess;
+    default:
+      return dos_error::kDeviceIo;
+  }
+}
+
+}  // namespace platform

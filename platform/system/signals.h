@@ -1,0 +1,14 @@
+// SIGHUP (the Unix form of a dropped carrier) and SIGTERM (the BBS shutting the node down)
+// are turned into a flag that the serial component reports as carrier loss; SIGPIPE is
+// ignored so a closed connection shows up as EPIPE on the next write.
+#pragma once
+
+namespace platform {
+
+void InstallCallSignalHandlers();
+// True once SIGHUP or SIGTERM arrived.
+bool HangupSignalled();
+// For tests: raise or clear the flag as the handler would.
+void SetHangupSignalled(bool value);
+
+}  // namespace platform

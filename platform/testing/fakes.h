@@ -1,0 +1,92 @@
+// Test doubles for the platform services: a settable clock whose waits advance time, an
+// environment from a map, a console with an in-memory screen and scripted keys, and a
+// speaker and shell that record what they were asked to do. Never linked into a program.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
+#include "platform/system/shell.h"
+#include "platform/system/speaker.h"
+#include "platform/video/text_screen.h"
+
+namespace platform::testing {
+
+// A clock that stands still until told or until someone waits: Wait() returns at once when a
+// descriptor is ready and otherwise moves the clock on by the whole timeout.
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(LocalTime start = {1993, 1, 2, 14, 5, 9, 0});
+  LocalTime Now() override;
+  std::int64_t MonotonicMs() override { return elapsedMs_; }
+  bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
+
+  void Set(LocalTime t);
+  void AdvanceMs(std::int64_t ms);
+  void AdvanceSeconds(int seconds) { AdvanceMs(std::int64_t{seconds} * 1000); }
+  int WaitCalls() const { return waitCalls_; }
+
+ private:
+  std::int64_t startMs_;  // start as milliseconds since midnight of its day
+  LocalTime start_;
+  std::int64_t elapsedMs_ = 0;
+  int waitCalls_ = 0;
+};
+
+class MapEnvironment final : public Environment {
+ public:
+  MapEnvironment() = default;
+  explicit MapEnvironment(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {}
+  std::optional<std::string> Get(std::string_view name) const override;
+  void Set(const std::string& name, const std::string& value) { vars_[name] = value; }
+  void Unset(const std::string& name) { vars_.erase(name); }
+
+ private:
+  std::map<std::string, std::string> vars_;
+};
+
+// A console with no terminal: the screen is kept in memory and keys come from a script.
+class ScriptedConsole final : public Console {
+ public:
+  TextScreen& Screen() override { return screen_; }
+  std::string ReadKey() override;
+  int PollFd() const override { return -1; }
+  void Present() override { ++presents_; }
+  bool Monochrome() const override { return false; }
+  bool Headless() const override { return false; }
+  void Suspend() override { ++suspends_; }
+  void Resume() override { ++resumes_; }
+
+  // Queues keys: "x" for an ordinary key, Extended(0x3B) for F1.
+  void PushKey(std::string key) { keys_.push_back(std::move(key)); }
+  static std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+  bool KeysLeft() const { return !keys_.empty(); }
+  int Presents() const { return presents_; }
+  int Suspends() const { return suspends_; }
+
+ private:
+  TextScreen screen_;
+  std::deque<std::string> keys_;
+  int presents_ = 0;
+  int suspends_ = 0;
+  int resumes_ = 0;
+};
+
+class RecordingSpeaker final : public Speaker {
+ public:
+  void Play(std::vector<Note> notes) override { tunes.push_back(std::move(notes)); }
+  std::vector<std::vector<Note>> tunes;
+};
+
+class RecordingShell final : public Shell {
+ public:
+  void Run(Console& console) override;
+  int runs = 0;
+};
+
+}  // namespace platform::testing
