@@ -1,0 +1,34 @@
+// Draws the text screen on a terminal as UTF-8 with SGR colours: every CP437 byte through the
+// full code page table (the glyphs of 0-31 and 127 included), 16 foregrounds, 8 backgrounds
+// and blink, sending only the cells that differ from the previous frame. Pure: frames in,
+// bytes out.
+#pragma once
+
+#include <string>
+
+#include "platform/video/text_screen.h"
+
+namespace platform {
+
+struct Frame {
+  TextScreen::Cells cells{};
+  int cursorRow = 1;
+  int cursorCol = 1;
+  bool cursorVisible = true;
+};
+
+Frame CaptureFrame(const TextScreen& screen);
+
+struct RenderOptions {
+  bool colour = true;  // false: NO_COLOR or a monochrome terminal, no SGR colours at all
+};
+
+// The bytes that turn a terminal showing `previous` into `now`; with no previous frame the
+// whole screen is drawn (after a clear).
+std::string RenderFrame(const Frame* previous, const Frame& now, const RenderOptions& options);
+
+// The Unicode character of a CP437 byte, as the PC's character generator draws it.
+char32_t Cp437ToUnicode(unsigned char byte);
+void AppendUtf8(std::string& out, char32_t ch);
+
+}  // namespace platform
