@@ -27,10 +27,16 @@ class DosError : public std::runtime_error {
   explicit DosError(int number, const std::string& what = {})
       : std::runtime_error(what.empty() ? "DOS error " + std::to_string(number) : what),
         number_(number) {}
+  DosError(int number, int location, const std::string& what) : DosError(number, what) {
+    location_ = location;
+  }
   int Number() const { return number_; }
+  // Where in the door the failure happened (the error log's "Line"); 0 when not given.
+  int Location() const { return location_; }
 
  private:
   int number_;
+  int location_ = 0;
 };
 
 // errno after a failed file operation, as a DOS run-time error number.
