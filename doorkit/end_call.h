@@ -1,0 +1,19 @@
+// The orderly end of a call and the error trap: both end the program (by unwinding to the
+// entry point with exit code 0).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/call.h"
+
+namespace doorkit {
+
+// Farewell flag "Y" shows the farewell lines; "N" leaves without. Writes the drop file back.
+[[noreturn]] void EndCall(screen::Call& call, std::string_view farewell);
+
+// Shows the error on the local console, appends it to PORTIX.ERR and ends the program
+// without writing the drop file back.
+[[noreturn]] void ReportError(screen::Call& call, int errorNumber, int location);
+
+}  // namespace doorkit

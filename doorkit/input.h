@@ -1,0 +1,42 @@
+// Caller input and the checks that keep a call under control. InputLine is the only way the
+// door waits for the caller: it serves the modem and the sysop's keyboard in one loop that
+// sleeps between passes, echoes, wraps long lines, enforces the keyboard time-out and the
+// time limit, refreshes the port while the caller idles, and hands local keys to the sysop
+// key handling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/call.h"
+
+namespace doorkit {
+
+struct LineInput {
+  int maxLen = 0;  // most characters, wrapped parts included; 0 = no limit
+  int echoFg = 15;
+  int echoBg = 0;
+  int autoEnter = 0;  // 1: return as soon as maxLen characters are there
+  std::string prompt;  // colour-coded, shown first
+  int promptFg = 15;
+  int promptBg = 0;
+  int promptRow = 0;  // 0: at cursorRow / cursorCol
+  int promptCol = 0;
+  int echo = 1;  // 1: typed characters are shown on both screens
+};
+
+// Reads one line into call.door.inputText.
+void InputLine(screen::Call& call, const LineInput& input);
+// " Press (ENTER) to Continue " and one key from either side.
+void PressEnter(screen::Call& call);
+// One pass of the keyboard time-out, time-limit and idle-refresh checks.
+void CheckIdleAndTime(screen::Call& call);
+// The carrier-loss handler; never returns.
+[[noreturn]] void OnCarrierLost(screen::Call& call);
+// Sets lastKeyCode: the first byte plus 256 times the second.
+void KeyCode(screen::Call& call, std::string_view key);
+// Seconds since midnight of the clock.
+std::int32_t SecondsOfDay(screen::Call& call);
+
+}  // namespace doorkit

@@ -1,0 +1,46 @@
+// The game's own records for one call and the operations of its screens and rules. Nothing
+// here survives the call except what the score file and the top-ten files keep.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/call.h"
+
+namespace game {
+
+struct GameState {
+  std::int32_t score = 0;
+  std::int16_t playerRecordNumber = 0;  // the caller's record in hang.usr, from 1
+  std::int16_t categoryCount = 0;
+  std::string categoryTitle;  // upper case
+  std::string wordFileBase;   // upper case
+  std::string gameWord;       // at most 15 characters, upper case, trimmed
+  std::string maskedWord;     // "." where not yet revealed
+  std::array<std::string, 3> letterBoard;
+  std::int16_t wrongLettersLeft = 0;  // 6 down to 0
+  std::int16_t wrongWordGuesses = 0;  // 0 to 3
+  bool ansiMusic = false;
+};
+
+// A caller's record of hang.usr: 25 bytes of name, a 32-bit score.
+struct PlayerRecord {
+  std::string name;
+  std::int32_t score = 0;
+};
+
+struct Game {
+  explicit Game(screen::Call& c) : call(c) {}
+  screen::Call& call;
+  GameState state;
+  PlayerRecord player;
+  std::string successTune;
+  std::string failTune;
+};
+
+// The main box: rows 2-22, columns 2-53, single frame white on red, filled with blanks.
+void RedrawMainBox(Game& game, std::string_view title = {});
+
+}  // namespace game

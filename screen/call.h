@@ -1,0 +1,72 @@
+// The records that live for one call, held in one context that every layer above the
+// platform is handed explicitly: the program's identity, the door kit's own call-wide values,
+// the caller record loaded from the drop file, and the machine the call runs on with the
+// console's ANSI driver ("CONS:"). One Call is one run of hangdoor; tests build a Call on a
+// machine of doubles and run a whole call in-process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dropfiles/caller_record.h"
+#include "platform/machine.h"
+#include "platform/video/ansi_driver.h"
+
+namespace screen {
+
+struct ProgramIdentity {
+  std::string programId;       // base name of the top-ten files, "NOSC"
+  std::string productName;     // "Noosecraft"
+  std::string productVersion;  // " v1.2", with its leading blank
+};
+
+// The door kit's call-wide values. Flags the drop files also carry hold -1/0; the kit's own
+// flags (localMode, useFossil, rawEcho, ...) hold 1/0.
+struct DoorState {
+  std::int16_t localMode = 0;  // 1: no serial port, the console only
+  std::int16_t useFossil = 0;  // 1: "/FD" on the command line
+  std::int16_t irqNumber = 0;  // UART interrupt line; 0 lets the port use its standard one
+  std::int16_t fossilStatus = 0;     // 0x1954 when the FOSSIL driver answered
+  std::int16_t doorStartMinute = 0;  // hours * 60 + minutes when the door started
+  std::int32_t lastActivity = 0;     // seconds of the day of the last accepted key
+  std::int16_t timeAdjust = 0;       // minutes taken (+) or given (-) by the sysop and chat
+  std::int16_t cursorRow = 1;        // where the next text goes, on both screens
+  std::int16_t cursorCol = 1;
+  std::string commandLine;  // the command line, then its first word
+  std::string crlf;         // CR LF towards the caller
+  std::string escChar;      // ESC
+  std::string blank;        // " "
+
+  std::int16_t idleLimit = 0;  // keyboard time-out in seconds; below 60 means 300
+  std::string inputText;       // the last line read by InputLine
+  std::int32_t lastKeyCode = 0;
+  std::int16_t rawEcho = 0;           // 1: the next ShowText shows code characters as typed
+  std::int16_t skipInputNewLine = 0;  // 1: the next InputLine ends without its new line
+
+  std::int16_t minutesInDoor = 0;  // time accounting of the last status refresh
+  std::int16_t minutesOn = 0;
+  std::int16_t minutesLeft = 0;
+  std::int16_t helpLineShown = 0;
+  std::int16_t chatActive = 0;
+};
+
+struct Call {
+  explicit Call(platform::Machine& m) : machine(m), cons(m.console.Screen()) {}
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  platform::Machine& machine;
+  ProgramIdentity identity;
+  DoorState door;
+  dropfiles::CallerRecord caller;
+  platform::AnsiDriver cons;  // the console device's ANSI driver, drawing the local screen
+
+  // The whole command line as DOS hands it over: leading blanks removed, upper case.
+  std::string commandArgs;
+  // The carrier-loss handler, installed while carrier-loss trapping is armed. The door runs
+  // it at its next step after the serial component raised the notification.
+  std::function<void()> carrierLostHandler;
+};
+
+}  // namespace screen

@@ -1,0 +1,259 @@
+// Colour-coded text output to the caller and the local console.
+#include "screen/show_text.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "screen/status_line.h"
+
+namespace screen {
+
+namespace {
+
+constexpr std::string_view kEsc = "\x1B";
+constexpr std::string_view kReset = "\x1B[0m";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr int kLastRow = 23;
+constexpr int kLastCol = 80;
+
+constexpr std::array<std::string_view, 16> kForeground = {
+    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+constexpr std::array<std::string_view, 8> kBackground = {"40m", "44m", "42m", "46m",
+                                                         "41m", "45m", "43m", "47m"};
+
+struct CodeCharacter {
+  char ch;
+  int colour;  // the darker colour is this minus 8
+};
+constexpr std::array<CodeCharacter, 7> kCodeCharacters = {{
+    {'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
+
+int CodeColour(char ch) {
+  for (const CodeCharacter& code : kCodeCharacters) {
+    if (code.ch == ch) return code.colour;
+  }
+  return -1;
+}
+
+// The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
+// callers have always been sent it: for a dark foreground the reset digit becomes 5
+// (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
+// becomes 5, so the bold of the first copy stays.
+std::string RunColour(int foreground, int background, bool blink, bool colourOn) {
+  std::string colour = AnsiColour(foreground, background, colourOn);
+  if (!blink) return colour;
+  if (foreground >= 0 && foreground <= 7) {
+    colour[2] = '5';
+  } else if (foreground >= 8) {
+    std::string second = colour;
+    second[2] = '5';
+    colour += second;
+  }
+  return colour;
+}
+
+// The coloured form under construction: bytes, and for each byte the index of the text
+// character it came from (-1 for bytes of a colour sequence), so code characters are only
+// ever looked for in the text and the plain form drops exactly what the coloured form used.
+struct Marked {
+  std::string bytes;
+  std::vector<int> origin;
+
+  void AppendSequence(std::string_view seq) {
+    bytes += seq;
+    origin.insert(origin.end(), seq.size(), -1);
+  }
+  void AppendFrom(const Marked& other, std::size_t from, std::size_t to) {
+    bytes.append(other.bytes, from, to - from);
+    origin.insert(origin.end(), other.origin.begin() + static_cast<std::ptrdiff_t>(from),
+                  other.origin.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  bool IsText(std::size_t i) const { return i < bytes.size() && origin[i] >= 0; }
+};
+
+}  // namespace
+
+std::string AnsiColour(int foreground, int background, bool colourOn) {
+  std::string colour(kEsc);
+  if (!colourOn) {
+    colour += "[1;37;40m";
+    return colour;
+  }
+  colour += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
+  colour += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+  return colour;
+}
+
+TextForms BuildTextForms(std::string_view text, int foreground, int background, bool blink,
+                         bool colourCodes, bool rawEcho, bool colourOn) {
+  Marked coloured;
+  coloured.AppendSequence(RunColour(foreground, background, blink, colourOn));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    coloured.bytes += text[i];
+    coloured.origin.push_back(static_cast<int>(i));
+  }
+  std::vector<bool> dropped(text.size(), false);
+
+  if (colourCodes && !rawEcho) {
+    std::size_t p = 0;
+    while (p < coloured.bytes.size()) {
+      const int codeColour = coloured.IsText(p) ? CodeColour(coloured.bytes[p]) : -1;
+      if (codeColour < 0) {
+        ++p;
+        continue;
+      }
+      std::size_t q = p + 1;
+      while (q < coloured.bytes.size() &&
+             !(coloured.IsText(q) && coloured.bytes[q] == coloured.bytes[p])) {
+        ++q;
+      }
+      if (q >= coloured.bytes.size()) {  // no partner: shown as it is
+        ++p;
+        continue;
+      }
+      auto prefixAt = [&](std::size_t back) -> char {
+        if (p < back || !coloured.IsText(p - back)) return '\0';
+        return coloured.bytes[p - back];
+      };
+      bool darker = false;
+      bool segmentBlinks = false;
+      std::size_t prefixLength = 0;
+      const char one = prefixAt(1);
+      const char two = prefixAt(2);
+      if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
+        darker = segmentBlinks = true;
+        prefixLength = 2;
+      } else if (one == '*') {
+        darker = true;
+        prefixLength = 1;
+      } else if (one == '%') {
+        segmentBlinks = true;
+        prefixLength = 1;
+      }
+      const int segmentColour = darker ? codeColour - 8 : codeColour;
+      for (std::size_t k = p - prefixLength; k <= p; ++k) dropped[coloured.origin[k]] = true;
+      dropped[coloured.origin[q]] = true;
+
+      Marked next;
+      const std::size_t start = p - prefixLength;
+      next.AppendFrom(coloured, 0, start);
+      next.AppendSequence(kReset);
+      next.AppendSequence(RunColour(segmentColour, background, segmentBlinks, colourOn));
+      next.AppendFrom(coloured, p + 1, q);
+      next.AppendSequence(kReset);
+      next.AppendSequence(RunColour(foreground, background, blink, colourOn));
+      next.AppendFrom(coloured, q + 1, coloured.bytes.size());
+      coloured = std::move(next);
+      p = start;  // pairs inside the segment are processed too
+    }
+  }
+
+  TextForms forms;
+  forms.coloured = std::move(coloured.bytes);
+  forms.plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!dropped[i]) forms.plain += text[i];
+  }
+  return forms;
+}
+
+void SendToCaller(Call& call, std::string_view bytes) {
+  if (call.door.localMode == 0 && !bytes.empty()) call.machine.port.SendText(bytes);
+}
+
+void WriteLocal(Call& call, int row, int column, std::string_view bytes) {
+  if (call.caller.localDisplay != -1) return;
+  call.machine.console.Screen().SetCursor(row, column);
+  call.cons.Write(bytes);
+}
+
+void ShowText(Call& call, std::string_view textIn, const TextStyle& style) {
+  DoorState& door = call.door;
+  if (style.row != 0) door.cursorRow = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
+  if (style.column != 0) {
+    door.cursorCol = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
+  }
+
+  std::string text(textIn);
+  if (style.caseMode == 1) {
+    for (char& ch : text) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+  } else if (style.caseMode == -1) {
+    for (char& ch : text) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+
+  const bool colourOn = call.caller.colourFlag == -1;
+  const TextForms forms = BuildTextForms(text, style.foreground, style.background, style.blink,
+                                         style.colourCodes, door.rawEcho == 1, colourOn);
+
+  door.cursorRow = static_cast<std::int16_t>(std::clamp<int>(door.cursorRow, 1, kLastRow));
+  door.cursorCol = static_cast<std::int16_t>(std::clamp<int>(door.cursorCol, 1, kLastCol));
+  if (style.centre == 1 && forms.plain.size() <= 80) {
+    const int room = 80 - static_cast<int>(forms.plain.size());
+    door.cursorCol = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
+  }
+
+  std::string output;
+  if (call.caller.ansiFlag == -1) {
+    output = std::string(kEsc) + "[" + std::to_string(door.cursorRow) + ";" +
+             std::to_string(door.cursorCol) + "f";
+    output += colourOn ? forms.coloured : forms.plain;
+    output += kReset;
+  } else {
+    output = forms.plain;
+  }
+
+  WriteLocal(call, door.cursorRow, door.cursorCol, output);
+  if (door.localMode == 0) {
+    if (style.beep) output += '\a';
+    SendToCaller(call, output);
+  }
+
+  door.cursorCol = static_cast<std::int16_t>(
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(door.cursorCol) + forms.plain.size()));
+  if (style.newLine) NewLines(call, 1);
+  call.machine.console.Screen().SetAttribute(0x0F);
+  door.rawEcho = 0;
+}
+
+void ClearScreen(Call& call, int background) {
+  call.door.cursorRow = 1;
+  call.door.cursorCol = 1;
+  if (background >= 8 && background <= 15) {
+    background -= 8;
+  } else if (background >= 16 && background <= 23) {
+    background -= 16;
+  } else if (background >= 24 && background <= 31) {
+    background -= 24;
+  } else if (background >= 32) {
+    background = 0;
+  }
+  const std::string sequence =
+      AnsiColour(15, background, call.caller.colourFlag == -1) + "\x1B[2J";
+  SendToCaller(call, call.caller.ansiFlag == -1 ? std::string_view(sequence) : "\f");
+  if (call.caller.localDisplay == -1) {
+    WriteLocal(call, 1, 1, sequence + std::string(kCrLf));
+    DrawStatusLine(call);
+  }
+}
+
+void NewLines(Call& call, int count) {
+  if (count < 1) return;
+  DoorState& door = call.door;
+  for (int i = 0; i < count; ++i) {
+    SendToCaller(call, kCrLf);
+    if (call.caller.localDisplay == -1) call.cons.Write(kCrLf);
+    if (++door.cursorRow > kLastRow) {
+      door.cursorRow = kLastRow;
+      if (door.inputText != "\r") SendToCaller(call, kCrLf);
+    }
+  }
+  door.cursorCol = 1;
+}
+
+}  // namespace screen
