@@ -68,6 +68,7 @@ class ScriptedConsole final : public Console {
   bool KeysLeft() const { return !keys_.empty(); }
   int Presents() const { return presents_; }
   int Suspends() const { return suspends_; }
+  int Resumes() const { return resumes_; }
 
  private:
   TextScreen screen_;

@@ -1,0 +1,91 @@
+// The DOS clock texts, the BIOS tick count, the real clock and Pause. The real clock reads
+// local time with localtime_r after tzset() so a TZ set for the node is honoured, measures
+// elapsed time on CLOCK_MONOTONIC, and waits in poll(); a signal ends a wait early so the
+// caller sees a hang-up flag at once.
+#include "platform/system/clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace platform {
+
+namespace {
+std::string TwoDigitTriple(int a, int b, int c, char separator) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a, separator, b, separator, c);
+  return text;
+}
+}  // namespace
+
+std::string ClockText(const LocalTime& t) {
+  return TwoDigitTriple(t.hour, t.minute, t.second, ':');
+}
+
+std::string DateText(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+  return text;
+}
+
+std::int32_t SecondsSinceMidnight(const LocalTime& t) {
+  return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+std::int32_t TimerTicks(const LocalTime& t) {
+  // 18.2 ticks a second: ms * 18.2 / 1000, whole ticks only.
+  std::int64_t ms = std::int64_t{SecondsSinceMidnight(t)} * 1000 + t.millisecond;
+  return static_cast<std::int32_t>(ms * 182 / 10'000);
+}
+
+LocalTime SystemClock::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tzset();
+  std::tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  LocalTime t;
+  t.year = parts.tm_year + 1900;
+  t.month = parts.tm_mon + 1;
+  t.day = parts.tm_mday;
+  t.hour = parts.tm_hour;
+  t.minute = parts.tm_min;
+  t.second = std::min(parts.tm_sec, 59);  // a leap second reads as :59 like the DOS clock
+  t.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
+  return t;
+}
+
+std::int64_t SystemClock::MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
+  std::vector<pollfd> polls;
+  polls.reserve(fds.size());
+  for (const WaitFd& w : fds) {
+    if (w.fd >= 0) polls.push_back({w.fd, static_cast<short>(w.writable ? POLLOUT : POLLIN), 0});
+  }
+  // A negative timeout would be poll's "forever"; the door always wants a deadline.
+  int ready = ::poll(polls.data(), polls.size(), std::max(timeoutMs, 0));
+  return ready > 0;  // 0: timed out; -1 with EINTR: a signal, seen by the caller's next step
+}
+
+void Pause(Clock& clock, int seconds) {
+  if (seconds <= 0) return;
+  // The DOS loop counts 18 ticks of 1/18.2 s for every second.
+  const std::int64_t lengthMs = std::llround(seconds * 18'000.0 / 18.2);
+  const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
+  for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
+    clock.Wait({}, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+  }
+}
+
+}  // namespace platform

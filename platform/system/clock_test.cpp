@@ -1,0 +1,129 @@
+#include "platform/system/clock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/testing/fakes.h"
+
+namespace platform {
+namespace {
+
+struct ClockCase {
+  LocalTime time;
+  const char* clock;
+  const char* date;
+  std::int32_t seconds;
+  std::int32_t ticks;
+};
+
+TEST(ClockTextTest, TextsSecondsAndTicks) {
+  const ClockCase cases[] = {
+      {{1993, 1, 2, 0, 0, 0, 0}, "00:00:00", "01-02-1993", 0, 0},
+      {{1993, 1, 2, 0, 0, 0, 54}, "00:00:00", "01-02-1993", 0, 0},  // first tick at 55 ms
+      {{1993, 1, 2, 0, 0, 0, 55}, "00:00:00", "01-02-1993", 0, 1},
+      {{2001, 9, 30, 0, 0, 5, 0}, "00:00:05", "09-30-2001", 5, 91},
+      {{1999, 12, 31, 12, 0, 0, 0}, "12:00:00", "12-31-1999", 43200, 786240},
+      {{2024, 7, 4, 9, 5, 3, 500}, "09:05:03", "07-04-2024", 32703, 595203},
+      {{2024, 12, 31, 23, 59, 59, 999}, "23:59:59", "12-31-2024", 86399, 1572479},
+  };
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(c.clock);
+    EXPECT_EQ(ClockText(c.time), c.clock);
+    EXPECT_EQ(DateText(c.time), c.date);
+    EXPECT_EQ(SecondsSinceMidnight(c.time), c.seconds);
+    EXPECT_EQ(TimerTicks(c.time), c.ticks);
+  }
+}
+
+TEST(PauseTest, SleepsEighteenTicksASecond) {
+  struct {
+    int seconds;
+    std::int64_t elapsedMs;  // n * 18 / 18.2 s
+  } const cases[] = {{1, 989}, {3, 2967}, {60, 59341}};
+  for (const auto& c : cases) {
+    testing::ManualClock clock;
+    Pause(clock, c.seconds);
+    EXPECT_EQ(clock.MonotonicMs(), c.elapsedMs) << c.seconds;
+    EXPECT_GE(clock.WaitCalls(), 1);
+  }
+}
+
+TEST(PauseTest, ZeroOrNegativeReturnsAtOnce) {
+  for (int seconds : {0, -1, -3600}) {
+    testing::ManualClock clock;
+    Pause(clock, seconds);
+    EXPECT_EQ(clock.MonotonicMs(), 0);
+    EXPECT_EQ(clock.WaitCalls(), 0);
+  }
+}
+
+TEST(SystemClockTest, WaitWakesOnReadyDescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  SystemClock clock;
+  const WaitFd readable[] = {{fds[0], false}};
+  EXPECT_FALSE(clock.Wait(readable, 0));
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(clock.Wait(readable, 60'000));
+  const WaitFd writable[] = {{fds[1], true}};
+  EXPECT_TRUE(clock.Wait(writable, 60'000));
+  close(fds[0]);
+  close(fds[1]);
+}
+
+void OnAlarm(int) {}
+
+TEST(SystemClockTest, SignalEndsWaitEarly) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = OnAlarm;  // no SA_RESTART
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, &old);
+  itimerval timer{};
+  timer.it_value.tv_usec = 2000;
+  timer.it_interval.tv_usec = 2000;  // keeps firing in case the first comes before poll()
+  setitimer(ITIMER_REAL, &timer, nullptr);
+
+  SystemClock clock;
+  const WaitFd never[] = {{fds[0], false}};
+  EXPECT_FALSE(clock.Wait(never, 60'000));
+
+  timer = {};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(SystemClockTest, LocalTimeFollowsTz) {
+  const char* saved = std::getenv("TZ");
+  std::string oldTz = saved ? saved : "";
+  SystemClock clock;
+  auto minuteOfDay = [&](const char* tz) {
+    setenv("TZ", tz, 1);
+    LocalTime t = clock.Now();
+    return t.hour * 60 + t.minute;
+  };
+  // Read twice so a minute ticking over between the readings cannot fail the test.
+  bool fiveHoursBehind = false;
+  for (int attempt = 0; attempt < 2 && !fiveHoursBehind; ++attempt) {
+    int utc = minuteOfDay("UTC0");
+    int eastern = minuteOfDay("EST5");
+    fiveHoursBehind = (utc - eastern + 1440) % 1440 == 300;
+  }
+  if (saved) {
+    setenv("TZ", oldTz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  EXPECT_TRUE(fiveHoursBehind);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,29 @@
+// The sysop's DOS shell on Linux: the command interpreter named by COMSPEC, else SHELL,
+// else /bin/sh, started by fork and exec on the local console's terminal and waited for.
+#pragma once
+
+#include <string>
+
+#include "platform/system/environment.h"
+#include "platform/system/shell.h"
+
+namespace platform {
+
+// The interpreter's path: COMSPEC, else SHELL, else /bin/sh (an empty value counts as unset).
+std::string ShellProgram(const Environment& env);
+
+// Hands the terminal to the interpreter (Console::Suspend), runs it with its path as the only
+// argument, waits for it, and takes the terminal back (Console::Resume). The door ignores
+// Ctrl-C and Ctrl-\ meanwhile; the interpreter starts with every signal at its default. An
+// interpreter that cannot be started exits at once with 127 and the door carries on. A
+// headless console has no terminal to hand over, so nothing runs.
+class SystemShell final : public Shell {
+ public:
+  explicit SystemShell(const Environment& env) : env_(env) {}
+  void Run(Console& console) override;
+
+ private:
+  const Environment& env_;
+};
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/system/system_shell.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/testing/fakes.h"
+
+namespace platform {
+namespace {
+
+TEST(ShellProgramTest, ComspecThenShellThenBinSh) {
+  struct {
+    std::map<std::string, std::string> vars;
+    const char* program;
+  } const cases[] = {
+      {{{"COMSPEC", "/opt/dos/command"}, {"SHELL", "/bin/bash"}}, "/opt/dos/command"},
+      {{{"SHELL", "/bin/bash"}}, "/bin/bash"},
+      {{{"COMSPEC", ""}, {"SHELL", "/bin/zsh"}}, "/bin/zsh"},
+      {{{"COMSPEC", ""}, {"SHELL", ""}}, "/bin/sh"},
+      {{}, "/bin/sh"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShellProgram(testing::MapEnvironment(c.vars)), c.program);
+  }
+}
+
+class SystemShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "shellXXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const char* name : {"/command", "/marker"}) unlink((dir_ + name).c_str());
+    rmdir(dir_.c_str());
+  }
+
+  // An interpreter that reports what it started with and then presses Ctrl-C and Ctrl-\ at
+  // the door, which must be ignoring them.
+  std::string WriteInterpreter(int watchedFd) {
+    std::string path = dir_ + "/command";
+    std::string marker = dir_ + "/marker";
+    std::ofstream script(path);
+    script << "#!/bin/sh\n"
+           << "{ echo \"args $#\"\n"
+           << "  while read -r field value; do\n"
+           << "    case $field in SigBlk:|SigIgn:) echo \"$field $value\";; esac\n"
+           << "  done < /proc/$$/status\n"
+           << "  if [ -e /proc/$$/fd/" << watchedFd
+           << " ]; then echo leaked; else echo closed; fi\n"
+           << "} > " << marker << "\n"
+           << "kill -INT $PPID\nkill -QUIT $PPID\n";
+    script.close();
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  std::string Marker() {
+    std::ifstream in(dir_ + "/marker");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(SystemShellTest, RunsComspecOnTheSuspendedConsole) {
+  int openFile = open("/dev/null", O_RDONLY);  // a descriptor of the door, not close-on-exec
+  ASSERT_GE(openFile, 0);
+  testing::MapEnvironment env({{"COMSPEC", WriteInterpreter(openFile)}, {"SHELL", "/bin/false"}});
+  struct sigaction ignore {
+  }, oldPipe{}, interruptBefore{}, interruptAfter{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &oldPipe);  // as the door runs
+  sigaction(SIGINT, nullptr, &interruptBefore);
+
+  testing::ScriptedConsole console;
+  SystemShell(env).Run(console);
+
+  sigaction(SIGINT, nullptr, &interruptAfter);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+  close(openFile);
+  EXPECT_EQ(Marker(),
+            "args 0\n"
+            "SigBlk: 0000000000000000\n"
+            "SigIgn: 0000000000000000\n"
+            "closed\n");
+  EXPECT_EQ(console.Suspends(), 1);
+  EXPECT_EQ(console.Resumes(), 1);
+  EXPECT_EQ(interruptAfter.sa_handler, interruptBefore.sa_handler);
+}
+
+TEST_F(SystemShellTest, MissingInterpreterReturnsNormally) {
+  testing::MapEnvironment env({{"COMSPEC", dir_ + "/no-such-command.com"}});
+  testing::ScriptedConsole console;
+  SystemShell(env).Run(console);
+  EXPECT_EQ(console.Suspends(), 1);
+  EXPECT_EQ(console.Resumes(), 1);
+}
+
+}  // namespace
+}  // namespace platform
