@@ -17,7 +17,8 @@
 namespace platform {
 
 // Splits text into lines: CR LF or LF ends a line (not kept), a Ctrl-Z (26) ends the text,
-// and a last line without a line end still counts. An empty text has no lines.
+// and a last line without a line end still counts. A CR not followed by LF stays in the line.
+// An empty text has no lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // A text file read line by line, as a DOS program reads a sequential file.
@@ -33,17 +34,19 @@ class TextReader {
   std::size_t next_ = 0;
 };
 
-// Fixed-length records by number (1-based), as DOS random-access files.
+// Fixed-length records by number (1-based), as DOS random-access files. A file that may not
+// be written is opened for reading only, and a write to it is DosError 70.
 class RecordFile {
  public:
-  RecordFile(int fd, int recordLength);
+  RecordFile(int fd, int recordLength, bool writable = true);
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
   ~RecordFile();
 
   int RecordLength() const { return recordLength_; }
   std::int64_t Length() const;  // bytes
-  // Record n; bytes past the end of the file read as NUL, as DOS gives them.
+  // Record n; bytes past the end of the file read as NUL, as DOS gives them. DosError 63 for
+  // a record number below 1.
   std::string Read(std::int64_t n) const;
   // Writes record n, padded with blanks or cut to the record length.
   void Write(std::int64_t n, std::string_view bytes);
@@ -52,9 +55,11 @@ class RecordFile {
  private:
   int fd_ = -1;
   int recordLength_ = 0;
+  bool writable_ = true;
 };
 
-// An advisory fcntl write lock, held until destroyed.
+// An advisory fcntl write lock, held until destroyed. The lock belongs to its own descriptor,
+// so opening and closing the same file elsewhere in the process does not drop it.
 class FileLock {
  public:
   explicit FileLock(int fd) : fd_(fd) {}
@@ -70,12 +75,14 @@ class FileSystem {
  public:
   explicit FileSystem(const Environment& env);
 
-  // The host path of a DOS or Unix path. With forCreate the last component need not exist
-  // (its given spelling is used); the directories must. DosError 76 for an unmapped drive
-  // or a missing directory, 53 for a missing file, 64 for a name that cannot be a file.
+  // The host path of a DOS or Unix path. "." and ".." are taken by name, and ".." stops at
+  // the root of a drive. With forCreate the last component need not exist (its given
+  // spelling is used); the directories must. DosError 76 for an unmapped drive or a missing
+  // directory, 53 for a missing file, 64 for a name that cannot be a file (empty, NUL byte,
+  // a component or a whole host path too long), 70 for a directory that may not be searched.
   std::string Resolve(std::string_view path, bool forCreate = false) const;
 
-  bool Exists(std::string_view path) const;  // a file of that name exists
+  bool Exists(std::string_view path) const;  // a file (not a directory) of that name exists
   void Delete(std::string_view path) const;
   std::int64_t Length(std::string_view path) const;
 
@@ -83,11 +90,14 @@ class FileSystem {
   TextReader OpenText(std::string_view path) const;
   // Creates or truncates, then writes.
   void WriteAll(std::string_view path, std::string_view bytes) const;
-  // Creates when missing, then appends.
+  // Creates when missing, then appends in one write: one open, one append, one close, so
+  // several nodes can share a log.
   void Append(std::string_view path, std::string_view bytes) const;
   // Lines written with CR LF after each.
   void WriteLines(std::string_view path, const std::vector<std::string>& lines) const;
 
+  // Opens for reading and writing (reading only when the file may not be written). Without
+  // create a missing file is DosError 53.
   RecordFile OpenRecords(std::string_view path, int recordLength, bool create) const;
   // Takes an exclusive advisory lock on `path` (created when missing), waiting for it.
   FileLock Lock(std::string_view path) const;

@@ -1,0 +1,469 @@
+// DOS file services on Linux: path resolution (drive letters, backslashes, names matched
+// without regard to case), whole-file and line reads and writes, fixed-length records,
+// deletes, appends and the advisory lock for multi-node updates. Failures become the DOS
+// run-time error numbers through DosErrorFromErrno, except where DOS itself decides
+// differently (a missing directory is 76 even when the kernel says ENOENT).
+#include "platform/files/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "platform/system/errors.h"
+
+namespace platform {
+namespace {
+
+// BASIC's numbers for a bad argument to a file statement.
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kBadRecordNumber = 63;
+
+constexpr char kCtrlZ = '\x1A';
+
+[[noreturn]] void Fail(int number, std::string_view what, std::string_view path) {
+  std::string message(what);
+  message += ": ";
+  message += path;
+  throw DosError(number, message);
+}
+
+[[noreturn]] void FailErrno(int err, std::string_view path) {
+  Fail(DosErrorFromErrno(err), std::strerror(err), path);
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// DOS folds only the ASCII letters; CP437 bytes above 127 must match exactly.
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// A path split into its parts; nothing is looked up yet.
+struct DosPath {
+  char drive = 0;  // upper-case drive letter, 0 for none
+  bool rooted = false;
+  bool endsWithSeparator = false;
+  std::vector<std::string_view> names;  // empty components dropped
+};
+
+DosPath ParseDosPath(std::string_view path) {
+  if (path.empty()) Fail(dos_error::kBadFileName, "empty file name", path);
+  if (path.find('\0') != std::string_view::npos) {
+    Fail(dos_error::kBadFileName, "NUL byte in file name", path);
+  }
+  DosPath parsed;
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':' && UpperAscii(rest[0]) >= 'A' &&
+      UpperAscii(rest[0]) <= 'Z') {
+    parsed.drive = UpperAscii(rest[0]);
+    rest.remove_prefix(2);
+  }
+  parsed.rooted = !rest.empty() && IsSeparator(rest.front());
+  parsed.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view name = rest.substr(start, end - start);
+    if (name.size() > NAME_MAX) Fail(dos_error::kBadFileName, "name too long", path);
+    if (!name.empty()) parsed.names.push_back(name);
+    start = end + 1;
+  }
+  return parsed;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string full = dir;
+  if (full.empty() || full.back() != '/') full += '/';
+  full += name;
+  return full;
+}
+
+// How a name stands in a directory: the spelling found on disk, if any.
+struct Found {
+  std::string name;
+  bool present = false;
+  bool directory = false;
+};
+
+bool IsDirectory(const std::string& full, const struct stat& linkStat) {
+  if (!S_ISLNK(linkStat.st_mode)) return S_ISDIR(linkStat.st_mode);
+  struct stat target;
+  return ::stat(full.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+Found FindName(const std::string& dir, std::string_view name, std::string_view path) {
+  std::string full = Join(dir, name);
+  if (full.size() >= PATH_MAX) Fail(dos_error::kBadFileName, "path too long", path);
+  struct stat st;
+  if (::lstat(full.c_str(), &st) == 0) return {std::string(name), true, IsDirectory(full, st)};
+  if (errno != ENOENT) FailErrno(errno, path);
+
+  std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.c_str()));
+  if (!listing) FailErrno(errno, path);
+  std::string best;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      if (errno != 0) FailErrno(errno, path);
+      break;
+    }
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    // std::string compares as unsigned bytes, which is the byte order wanted here.
+    if (SameNameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  if (best.empty()) return {std::string(name), false, false};
+  full = Join(dir, best);
+  if (::lstat(full.c_str(), &st) != 0) return {std::string(name), false, false};
+  return {best, true, IsDirectory(full, st)};
+}
+
+// An open descriptor, closed on the way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  // Closes now, so that a late write error (a full disk over NFS) is still reported.
+  void Close(std::string_view path) {
+    int fd = Release();
+    if (::close(fd) != 0 && errno != EINTR) FailErrno(errno, path);
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenHost(const std::string& host, int flags, std::string_view path) {
+  for (;;) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) FailErrno(errno, path);
+  }
+}
+
+// Opening a directory for reading succeeds on Linux; DOS refuses it.
+void RefuseDirectory(int fd, std::string_view path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) FailErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
+}
+
+void WriteFully(int fd, std::string_view bytes, std::string_view path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, path);
+    }
+    if (n == 0) Fail(dos_error::kDeviceIo, "write made no progress", path);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::int64_t RecordOffset(std::int64_t n, int recordLength) {
+  if (n < 1 || n > std::numeric_limits<off_t>::max() / recordLength) {
+    throw DosError(kBadRecordNumber, "bad record number " + std::to_string(n));
+  }
+  return (n - 1) * recordLength;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  std::size_t end = bytes.find(kCtrlZ);
+  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    std::size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    if (lf == std::string_view::npos) {
+      bytes = {};
+    } else {
+      bytes.remove_prefix(lf + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+TextReader::TextReader(std::string bytes) : lines_(SplitTextLines(bytes)) {}
+
+bool TextReader::AtEnd() const {
+  return next_ >= lines_.size();
+}
+
+std::string TextReader::ReadLine() {
+  if (AtEnd()) throw DosError(dos_error::kInputPastEnd, "input past end");
+  return std::move(lines_[next_++]);
+}
+
+RecordFile::RecordFile(int fd, int recordLength, bool writable)
+    : fd_(fd), recordLength_(recordLength), writable_(writable) {}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      recordLength_(other.recordLength_),
+      writable_(other.writable_) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    recordLength_ = other.recordLength_;
+    writable_ = other.writable_;
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t RecordFile::Length() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) FailErrno(errno, "record file");
+  return st.st_size;
+}
+
+std::string RecordFile::Read(std::int64_t n) const {
+  std::int64_t offset = RecordOffset(n, recordLength_);
+  std::string record(static_cast<std::size_t>(recordLength_), '\0');
+  std::size_t got = 0;
+  while (got < record.size()) {
+    ssize_t r = ::pread(fd_, record.data() + got, record.size() - got,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, "record file");
+    }
+    if (r == 0) break;  // the rest stays NUL
+    got += static_cast<std::size_t>(r);
+  }
+  return record;
+}
+
+void RecordFile::Write(std::int64_t n, std::string_view bytes) {
+  std::int64_t offset = RecordOffset(n, recordLength_);
+  if (!writable_) Fail(dos_error::kPermissionDenied, "file is read-only", "record file");
+  std::string record(bytes.substr(0, static_cast<std::size_t>(recordLength_)));
+  record.resize(static_cast<std::size_t>(recordLength_), ' ');
+  std::size_t put = 0;
+  while (put < record.size()) {
+    ssize_t w = ::pwrite(fd_, record.data() + put, record.size() - put,
+                         static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, "record file");
+    }
+    if (w == 0) Fail(dos_error::kDeviceIo, "write made no progress", "record file");
+    put += static_cast<std::size_t>(w);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileSystem::FileSystem(const Environment& env) : env_(env) {}
+
+std::string FileSystem::Resolve(std::string_view path, bool forCreate) const {
+  DosPath parsed = ParseDosPath(path);
+
+  // `host` grows one component at a time; `marks` remembers where each began, so ".."
+  // cuts the last one off and never climbs above the drive root.
+  std::string host;
+  std::vector<std::size_t> marks;
+  if (parsed.drive != 0) {
+    std::string variable = "HANGDOOR_DRIVE_";
+    variable += parsed.drive;
+    std::optional<std::string> root = env_.Get(variable);
+    if (!root || root->empty()) Fail(dos_error::kPathNotFound, "drive not mapped", path);
+    host = *root;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+      Fail(errno == EACCES ? dos_error::kPermissionDenied : dos_error::kPathNotFound,
+           "drive root not usable", path);
+    }
+    if (!S_ISDIR(st.st_mode)) Fail(dos_error::kPathNotFound, "drive root not a directory", path);
+  } else if (parsed.rooted) {
+    host = "/";
+  } else {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+      Fail(dos_error::kPathNotFound, "no current directory", path);
+    }
+    host = cwd;
+    for (std::size_t i = 1; i < host.size(); ++i) {
+      if (host[i] == '/') marks.push_back(i);
+    }
+    if (host.size() > 1) marks.insert(marks.begin(), 1);
+  }
+
+  for (std::size_t i = 0; i < parsed.names.size(); ++i) {
+    std::string_view name = parsed.names[i];
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!marks.empty()) {
+        host.resize(marks.back());
+        marks.pop_back();
+      }
+      continue;
+    }
+    bool last = i + 1 == parsed.names.size() && !parsed.endsWithSeparator;
+    Found found = FindName(host, name, path);
+    if (!last && !(found.present && found.directory)) {
+      Fail(dos_error::kPathNotFound, "path not found", path);
+    }
+    if (last && !found.present && !forCreate) {
+      Fail(dos_error::kFileNotFound, "file not found", path);
+    }
+    marks.push_back(host.size());
+    host = Join(host, found.name);
+  }
+  return host;
+}
+
+bool FileSystem::Exists(std::string_view path) const {
+  std::string host;
+  try {
+    host = Resolve(path);
+  } catch (const DosError&) {
+    return false;
+  }
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void FileSystem::Delete(std::string_view path) const {
+  std::string host = Resolve(path);
+  if (::unlink(host.c_str()) != 0) FailErrno(errno, path);
+}
+
+std::int64_t FileSystem::Length(std::string_view path) const {
+  std::string host = Resolve(path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) FailErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
+  return st.st_size;
+}
+
+std::string FileSystem::ReadAll(std::string_view path) const {
+  Descriptor fd(OpenHost(Resolve(path), O_RDONLY, path));
+  RefuseDirectory(fd.Get(), path);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, path);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+TextReader FileSystem::OpenText(std::string_view path) const {
+  return TextReader(ReadAll(path));
+}
+
+void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
+  Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_TRUNC, path));
+  WriteFully(fd.Get(), bytes, path);
+  fd.Close(path);
+}
+
+void FileSystem::Append(std::string_view path, std::string_view bytes) const {
+  Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_APPEND, path));
+  WriteFully(fd.Get(), bytes, path);
+  fd.Close(path);
+}
+
+void FileSystem::WriteLines(std::string_view path, const std::vector<std::string>& lines) const {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  WriteAll(path, bytes);
+}
+
+RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool create) const {
+  if (recordLength < 1) {
+    throw DosError(kIllegalFunctionCall, "bad record length " + std::to_string(recordLength));
+  }
+  std::string host = Resolve(path, create);
+  int fd = -1;
+  bool writable = true;
+  for (;;) {
+    fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd >= 0 || errno != EINTR) break;
+  }
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    // DOS opens a random file for reading alone when it may not be written.
+    int err = errno;
+    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) errno = err;
+    writable = false;
+  }
+  if (fd < 0) FailErrno(errno, path);
+  Descriptor guard(fd);
+  RefuseDirectory(fd, path);
+  return RecordFile(guard.Release(), recordLength, writable);
+}
+
+FileLock FileSystem::Lock(std::string_view path) const {
+  Descriptor fd(OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  // An open-file-description lock: unlike a classic POSIX lock it is not dropped when the
+  // process closes some other descriptor of the same file. Kernels before 3.15 lack it.
+  int command = F_OFD_SETLKW;
+  while (::fcntl(fd.Get(), command, &whole) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL && command == F_OFD_SETLKW) {
+      command = F_SETLKW;
+      continue;
+    }
+    FailErrno(errno, path);
+  }
+  return FileLock(fd.Release());
+}
+
+}  // namespace platform

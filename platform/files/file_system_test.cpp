@@ -1,0 +1,426 @@
+// The DOS file services against a real temporary directory: path resolution with drives,
+// backslashes and case, the error numbers, text lines, records, appends and the lock that
+// makes another node wait.
+#include "platform/files/file_system.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "gtest/gtest.h"
+#include "platform/system/errors.h"
+#include "platform/testing/fakes.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The DOS error number `body` failed with, 0 when it did not fail.
+int ErrorOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const DosError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "noose-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern);
+    env_.Set("HANGDOOR_DRIVE_C", root_.string());
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    savedCwd_ = cwd;
+  }
+
+  void TearDown() override {
+    ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
+    // Give back the rights the permission tests took away, then clean up.
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::end(it); ++it) {
+      if (it->is_directory() && !it->is_symlink()) {
+        fs::permissions(it->path(), fs::perms::owner_all);
+      }
+    }
+    fs::remove_all(root_);
+  }
+
+  void Put(const std::string& relative, const std::string& bytes) {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative, std::ios::binary) << bytes;
+  }
+
+  std::string Host(const std::string& relative) const {
+    return relative.empty() ? root_.string() : (root_ / relative).string();
+  }
+
+  std::set<std::string> Listing(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / relative)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path root_;
+  std::string savedCwd_;
+  platform::testing::MapEnvironment env_;
+  FileSystem files_{env_};
+};
+
+TEST_F(FileSystemTest, ResolvesDosAndUnixPaths) {
+  Put("bbs/node1/door.sys", "");
+  Put("Mixed/DOOR.SYS", "");
+  Put("Mixed/Door.Sys", "");
+  Put("Mixed/door.sys", "");
+  // Every case of "door": with sixteen names, directory order is unlikely to give the answer.
+  for (int variant = 0; variant < 16; ++variant) {
+    std::string name = "door.sys";
+    for (int letter = 0; letter < 4; ++letter) {
+      if (variant & (1 << letter)) name[letter] = static_cast<char>(name[letter] - 'a' + 'A');
+    }
+    Put("Many/" + name, "");
+  }
+  env_.Set("HANGDOOR_DRIVE_E", Host("gone"));
+  ASSERT_EQ(::chdir(Host("bbs").c_str()), 0);
+
+  struct Case {
+    std::string name;
+    std::string request;
+    bool forCreate;
+    std::string expected;  // relative to the drive root when no error
+    int error;
+  };
+  const std::string longName(300, 'A');
+  const Case cases[] = {
+      {"drive, upper-case request", R"(C:\BBS\NODE1\DOOR.SYS)", false, "bbs/node1/door.sys", 0},
+      {"small drive letter, slashes", "c:/bbs/Node1/Door.Sys", false, "bbs/node1/door.sys", 0},
+      {"drive without root", R"(C:BBS\NODE1\DOOR.SYS)", false, "bbs/node1/door.sys", 0},
+      {"doubled and mixed separators", R"(C:\\BBS//NODE1\/DOOR.SYS)", false, "bbs/node1/door.sys",
+       0},
+      {"unix path", Host("") + "/BBS/node1/DOOR.SYS", false, "bbs/node1/door.sys", 0},
+      {"relative to current directory", R"(NODE1\DOOR.SYS)", false, "bbs/node1/door.sys", 0},
+      {"relative, dot-dot", R"(..\MIXED\door.sys)", false, "Mixed/door.sys", 0},
+      {"dot and dot-dot", R"(C:\BBS\.\NODE1\..\NODE1\DOOR.SYS)", false, "bbs/node1/door.sys", 0},
+      {"dot-dot stops at drive root", R"(C:\..\..\BBS\NODE1\DOOR.SYS)", false, "bbs/node1/door.sys",
+       0},
+      {"drive root", R"(C:\)", false, "", 0},
+      {"exact spelling wins", R"(C:\MIXED\Door.Sys)", false, "Mixed/Door.Sys", 0},
+      {"first in byte order", R"(C:\MIXED\dOOR.sYS)", false, "Mixed/DOOR.SYS", 0},
+      {"first in byte order of many", R"(C:\MANY\DOOR.SYS)", false, "Many/DOOR.sys", 0},
+      {"create keeps spelling", R"(C:\BBS\NODE1\NewFile.Txt)", true, "bbs/node1/NewFile.Txt", 0},
+      {"create finds existing", R"(C:\BBS\NODE1\DOOR.SYS)", true, "bbs/node1/door.sys", 0},
+      {"unmapped drive", R"(D:\DOOR.SYS)", false, "", 76},
+      {"unmapped drive, create", R"(D:\NEW.TXT)", true, "", 76},
+      {"drive mapped to nothing", R"(E:\DOOR.SYS)", false, "", 76},
+      {"missing file", R"(C:\BBS\NODE1\NOPE.SYS)", false, "", 53},
+      {"missing directory", R"(C:\BBS\NODE9\DOOR.SYS)", false, "", 76},
+      {"missing directory, create", R"(C:\BBS\NODE9\NEW.TXT)", true, "", 76},
+      {"file used as directory", R"(C:\BBS\NODE1\DOOR.SYS\X)", false, "", 76},
+      {"empty name", "", false, "", 64},
+      {"NUL byte", "C:\\BBS\\DO\0R.SYS"s, true, "", 64},
+      {"name too long", "C:\\" + longName, true, "", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string got;
+    EXPECT_EQ(ErrorOf([&] { got = files_.Resolve(c.request, c.forCreate); }), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(got, Host(c.expected));
+    }
+  }
+}
+
+TEST_F(FileSystemTest, WritesKeepSpellingOrReuseName) {
+  Put("bbs/node1/door.sys", "old");
+  files_.WriteAll(R"(C:\BBS\NODE1\NewFile.Txt)", "new file");
+  files_.WriteAll(R"(C:\BBS\NODE1\DOOR.SYS)", "rewritten");
+  files_.Append(R"(C:\BBS\NODE1\Door.Sys)", "+");
+  EXPECT_EQ(Listing("bbs/node1"), (std::set<std::string>{"NewFile.Txt", "door.sys"}));
+  EXPECT_EQ(files_.ReadAll(Host("bbs/node1/door.sys")), "rewritten+");
+  EXPECT_EQ(files_.ReadAll(R"(c:\bbs\node1\newfile.txt)"), "new file");
+}
+
+TEST_F(FileSystemTest, FileOperationErrors) {
+  Put("bbs/door.sys", "x");
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int error;
+  };
+  const Case cases[] = {
+      {"read missing file", [&] { files_.ReadAll(R"(C:\BBS\NONE.SYS)"); }, 53},
+      {"read in missing directory", [&] { files_.ReadAll(R"(C:\NONE\DOOR.SYS)"); }, 76},
+      {"read a directory", [&] { files_.ReadAll(R"(C:\BBS)"); }, 75},
+      {"write over a directory", [&] { files_.WriteAll(R"(C:\BBS)", "x"); }, 75},
+      {"records on a directory", [&] { files_.OpenRecords(R"(C:\BBS)", 4, true); }, 75},
+      {"length of a directory", [&] { files_.Length(R"(C:\BBS\)"); }, 75},
+      {"length of missing file", [&] { files_.Length(R"(C:\BBS\NONE.SYS)"); }, 53},
+      {"delete a directory", [&] { files_.Delete(R"(C:\BBS)"); }, 75},
+      {"delete missing file", [&] { files_.Delete(R"(C:\BBS\NONE.SYS)"); }, 53},
+      {"records, no create", [&] { files_.OpenRecords(R"(C:\BBS\HANG.USR)", 4, false); }, 53},
+      {"record length 0", [&] { files_.OpenRecords(R"(C:\BBS\DOOR.SYS)", 0, false); }, 5},
+      {"record number 0", [&] { files_.OpenRecords(R"(C:\BBS\DOOR.SYS)", 4, false).Read(0); }, 63},
+      {"disk full", [&] { files_.WriteAll("/dev/full", "x"); }, 61},
+      {"disk full on append", [&] { files_.Append("/dev/full", "x"); }, 61},
+      {"read error", [&] { files_.ReadAll("/proc/self/mem"); }, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf(c.body), c.error);
+  }
+}
+
+// Runs `body` in a child process that has given up root's right to ignore permission bits,
+// and returns the DOS error number it failed with (0 for none, 254 when rights could not be
+// given up).
+int ErrorAsUnprivileged(const std::function<void()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(254);
+    }
+    int number = 255;
+    try {
+      body();
+      number = 0;
+    } catch (const DosError& e) {
+      number = e.Number();
+    } catch (...) {
+    }
+    ::_exit(number);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(FileSystemTest, ReadOnlyFilesAndDirectoriesArePermissionDenied) {
+  Put("ro.txt", "read me");
+  Put("rodir/inner.txt", "x");
+  fs::create_directory(root_ / "shut");
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "ro.txt", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(root_ / "rodir", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "shut", fs::perms::none);
+
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int error;
+  };
+  const Case cases[] = {
+      {"read a read-only file", [&] { files_.ReadAll(R"(C:\RO.TXT)"); }, 0},
+      {"records read from a read-only file",
+       [&] { files_.OpenRecords(R"(C:\RO.TXT)", 4, false).Read(1); }, 0},
+      {"write a read-only file", [&] { files_.WriteAll(R"(C:\RO.TXT)", "x"); }, 70},
+      {"append to a read-only file", [&] { files_.Append(R"(C:\RO.TXT)", "x"); }, 70},
+      {"record write to a read-only file",
+       [&] { files_.OpenRecords(R"(C:\RO.TXT)", 4, false).Write(1, "x"); }, 70},
+      {"lock a read-only file", [&] { files_.Lock(R"(C:\RO.TXT)"); }, 70},
+      {"create in a read-only directory", [&] { files_.WriteAll(R"(C:\RODIR\NEW.TXT)", "x"); }, 70},
+      {"delete in a read-only directory", [&] { files_.Delete(R"(C:\RODIR\INNER.TXT)"); }, 70},
+      {"directory that may not be searched", [&] { files_.ReadAll(R"(C:\SHUT\X.TXT)"); }, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int error = ErrorAsUnprivileged(c.body);
+    if (error == 254) GTEST_SKIP() << "cannot drop root rights here";
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(FileSystemTest, ExistsLengthAppendDelete) {
+  Put("bbs/node1/door.sys", "12345");
+  EXPECT_TRUE(files_.Exists(R"(C:\BBS\NODE1\DOOR.SYS)"));
+  EXPECT_FALSE(files_.Exists(R"(C:\BBS\NODE1)"));
+  EXPECT_FALSE(files_.Exists(R"(C:\BBS\NODE1\NONE.SYS)"));
+  EXPECT_FALSE(files_.Exists(R"(C:\NONE\DOOR.SYS)"));
+  EXPECT_FALSE(files_.Exists(R"(D:\DOOR.SYS)"));
+  EXPECT_EQ(files_.Length(R"(C:\BBS\NODE1\DOOR.SYS)"), 5);
+
+  const std::string first = "Portix: ERROR #  53  in Line 0  ON 01-02-1993 AT 14:05:09\r\n";
+  const std::string second = "Portix: ERROR #  62  in Line 30  ON 01-02-1993 AT 14:05:10\r\n";
+  files_.Append(R"(C:\PORTIX.ERR)", first);
+  files_.Append(R"(C:\portix.err)", second);
+  EXPECT_EQ(Listing(""), (std::set<std::string>{"PORTIX.ERR", "bbs"}));
+  EXPECT_EQ(files_.ReadAll(R"(C:\PORTIX.ERR)"), first + second);
+  EXPECT_EQ(files_.Length(R"(C:\PORTIX.ERR)"),
+            static_cast<std::int64_t>(first.size() + second.size()));
+
+  files_.Delete(R"(C:\Portix.Err)");
+  EXPECT_FALSE(files_.Exists(R"(C:\PORTIX.ERR)"));
+}
+
+TEST(SplitTextLines, LineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty text", "", {}},
+      {"CR LF", "GUEST\r\nCOM1:\r\n", {"GUEST", "COM1:"}},
+      {"LF alone", "GUEST\nCOM1:\n", {"GUEST", "COM1:"}},
+      {"no final line end", "GUEST\r\nCOM1:", {"GUEST", "COM1:"}},
+      {"empty lines", "\r\n\n\r\nx", {"", "", "", "x"}},
+      {"lone CR is data", "a\rb\r\n", {"a\rb"}},
+      {"Ctrl-Z ends the text",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd",
+       {"ab"}},
+      {"Ctrl-Z alone", "\x1A", {}},
+      {"CP437 and NUL pass through", "\xB0\xDB\xC9\0\xFF\r\n"s, {"\xB0\xDB\xC9\0\xFF"s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitTextLines(c.bytes), c.lines);
+  }
+}
+
+TEST_F(FileSystemTest, TextFilesWriteCrLfAndReadBack) {
+  const std::vector<std::string> lines = {"NOSC", "\xC9\xCD\xBB", ""};
+  files_.WriteLines(R"(C:\NOSC.BUL)", lines);
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.BUL)"), "NOSC\r\n\xC9\xCD\xBB\r\n\r\n");
+
+  TextReader reader = files_.OpenText(R"(C:\nosc.bul)");
+  for (const std::string& line : lines) EXPECT_EQ(reader.ReadLine(), line);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(ErrorOf([&] { reader.ReadLine(); }), 62);
+
+  files_.WriteLines(R"(C:\EMPTY.TXT)", {});
+  EXPECT_EQ(files_.Length(R"(C:\EMPTY.TXT)"), 0);
+  EXPECT_TRUE(files_.OpenText(R"(C:\EMPTY.TXT)").AtEnd());
+}
+
+TEST_F(FileSystemTest, RecordsByNumber) {
+  {
+    RecordFile records = files_.OpenRecords(R"(C:\HANG.USR)", 8, true);
+    records.Write(2, "abc");
+    records.Write(3, "0123456789");
+    EXPECT_EQ(records.Length(), 24);
+    EXPECT_EQ(records.Read(1), std::string(8, '\0'));
+    EXPECT_EQ(records.Read(2), "abc     ");
+    EXPECT_EQ(records.Read(3), "01234567");
+    EXPECT_EQ(records.Read(4), std::string(8, '\0'));
+  }
+  EXPECT_EQ(Listing(""), std::set<std::string>{"HANG.USR"});
+
+  // Opening again keeps the records; a short last record reads with NUL for the rest.
+  files_.Append(R"(C:\HANG.USR)", "xyz");
+  RecordFile again = files_.OpenRecords(R"(C:\hang.usr)", 8, false);
+  EXPECT_EQ(again.Read(2), "abc     ");
+  EXPECT_EQ(again.Read(4), "xyz\0\0\0\0\0"s);
+  RecordFile moved = std::move(again);
+  moved.Write(1, "first");
+  EXPECT_EQ(files_.ReadAll(R"(C:\HANG.USR)").substr(0, 8), "first   ");
+}
+
+TEST_F(FileSystemTest, LockMakesAnotherProcessWait) {
+  std::optional<FileLock> held;
+  held.emplace(files_.Lock(R"(C:\NOSC.LCK)"));
+  // Reading the locked file opens and closes a second descriptor; the lock must survive it.
+  files_.ReadAll(R"(C:\NOSC.LCK)");
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    held.reset();  // the parent's descriptor still holds the lock
+    int code = 1;
+    try {
+      char go = 'g';
+      if (::write(ready[1], &go, 1) == 1) {
+        FileLock lock = files_.Lock(R"(C:\nosc.lck)");
+        files_.Append(R"(C:\ORDER.TXT)", "child\r\n");
+        code = 0;
+      }
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  ::close(ready[1]);
+  char go = 0;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  // The child is at its lock now; if the lock failed to hold it, it would finish and close
+  // its end of the pipe. A working lock keeps it waiting however long this takes.
+  pollfd finished = {ready[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&finished, 1, 200), 0) << "the child took a lock that was held";
+  files_.Append(R"(C:\ORDER.TXT)", "parent\r\n");
+  held.reset();
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(ready[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(files_.ReadAll(R"(C:\ORDER.TXT)"), "parent\r\nchild\r\n");
+}
+
+TEST_F(FileSystemTest, TenThousandComponents) {
+  Put("bbs/node1/door.sys", "door");
+  std::string dots = "C:\\", ups = "C:\\", inAndOut = "C:\\", missing = "C:\\";
+  for (int i = 0; i < 10000; ++i) {
+    dots += ".\\";
+    ups += "..\\";
+    missing += "NONE\\";
+  }
+  for (int i = 0; i < 5000; ++i) inAndOut += "BBS\\..\\";
+  const std::string file = R"(BBS\NODE1\DOOR.SYS)";
+  EXPECT_EQ(files_.ReadAll(dots + file), "door");
+  EXPECT_EQ(files_.ReadAll(ups + file), "door");
+  EXPECT_EQ(files_.ReadAll(inAndOut + file), "door");
+  EXPECT_EQ(ErrorOf([&] { files_.ReadAll(missing + "DOOR.SYS"); }), 76);
+  EXPECT_EQ(files_.Resolve("C:" + std::string(10000, '\\') + "New.Txt", true), Host("New.Txt"));
+}
+
+TEST_F(FileSystemTest, HostPathLongerThanTheSystemAllowsIsBadFileName) {
+  // Seventeen nested directories of 250-letter names: more than PATH_MAX in all.
+  const std::string name(250, 'd');
+  int dir = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  std::string request = "C:";
+  for (int depth = 0; depth < 17; ++depth) {
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0700), 0);
+    int inner = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(inner, 0);
+    dir = inner;
+    request += "\\" + std::string(250, 'D');
+  }
+  ::close(dir);
+  EXPECT_EQ(ErrorOf([&] { files_.ReadAll(request + "\\X.TXT"); }), 64);
+  EXPECT_EQ(ErrorOf([&] { files_.WriteAll(request + "\\X.TXT", "x"); }), 64);
+  // Cut the chain from the top so no path used in the cleanup gets long.
+  for (int depth = 0; depth < 17; ++depth) {
+    fs::path top = root_ / name;
+    if (depth < 16) fs::rename(top / name, root_ / "next");
+    fs::remove(top);
+    if (depth < 16) fs::rename(root_ / "next", top);
+  }
+}
+
+}  // namespace
+}  // namespace platform
