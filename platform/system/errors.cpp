@@ -10,13 +10,17 @@ int DosErrorFromErrno(int err) {
     case ENOENT:
       return dos_error::kFileNotFound;
     case ENOTDIR:
+    case ELOOP:
       return dos_error::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
+    case EBUSY:
+    case ETXTBSY:
       return dos_error::kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return dos_error::kDiskFull;
     case ENAMETOOLONG:
     case EINVAL:

@@ -11,10 +11,13 @@ namespace platform {
 
 // The run-time error numbers the layer reports.
 namespace dos_error {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDeviceIo = 57;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kPermissionDenied = 70;
