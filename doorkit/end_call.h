@@ -16,4 +16,11 @@ namespace doorkit {
 // without writing the drop file back.
 [[noreturn]] void ReportError(screen::Call& call, int errorNumber, int location);
 
+// The message the error trap shows for a run-time error number ("Undefined error" for a
+// number it does not know).
+std::string_view ErrorMessageText(int number);
+// One line of PORTIX.ERR, without its line end:
+// "Portix: ERROR #  53  in Line 0  ON 01-02-1993 AT 14:05:09".
+std::string ErrorLogLine(int number, int location, const platform::LocalTime& now);
+
 }  // namespace doorkit

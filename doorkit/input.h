@@ -17,7 +17,7 @@ struct LineInput {
   int maxLen = 0;  // most characters, wrapped parts included; 0 = no limit
   int echoFg = 15;
   int echoBg = 0;
-  int autoEnter = 0;  // 1: return as soon as maxLen characters are there
+  int autoEnter = 0;   // 1: return as soon as maxLen characters are there
   std::string prompt;  // colour-coded, shown first
   int promptFg = 15;
   int promptBg = 0;

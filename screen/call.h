@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dropfiles/caller_record.h"
@@ -24,9 +25,9 @@ struct ProgramIdentity {
 // The door kit's call-wide values. Flags the drop files also carry hold -1/0; the kit's own
 // flags (localMode, useFossil, rawEcho, ...) hold 1/0.
 struct DoorState {
-  std::int16_t localMode = 0;  // 1: no serial port, the console only
-  std::int16_t useFossil = 0;  // 1: "/FD" on the command line
-  std::int16_t irqNumber = 0;  // UART interrupt line; 0 lets the port use its standard one
+  std::int16_t localMode = 0;        // 1: no serial port, the console only
+  std::int16_t useFossil = 0;        // 1: "/FD" on the command line
+  std::int16_t irqNumber = 0;        // UART interrupt line; 0 lets the port use its standard one
   std::int16_t fossilStatus = 0;     // 0x1954 when the FOSSIL driver answered
   std::int16_t doorStartMinute = 0;  // hours * 60 + minutes when the door started
   std::int32_t lastActivity = 0;     // seconds of the day of the last accepted key
@@ -64,6 +65,9 @@ struct Call {
 
   // The whole command line as DOS hands it over: leading blanks removed, upper case.
   std::string commandArgs;
+  // File channel 1: the node configuration file, open from the start-up until the game
+  // closes it (the GTUSER.BBS loader reads its lines 5 and 6).
+  std::optional<platform::TextReader> configFile;
   // The carrier-loss handler, installed while carrier-loss trapping is armed. The door runs
   // it at its next step after the serial component raised the notification.
   std::function<void()> carrierLostHandler;

@@ -27,8 +27,8 @@ struct CodeCharacter {
   char ch;
   int colour;  // the darker colour is this minus 8
 };
-constexpr std::array<CodeCharacter, 7> kCodeCharacters = {{
-    {'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
+constexpr std::array<CodeCharacter, 7> kCodeCharacters = {
+    {{'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
 
 int CodeColour(char ch) {
   for (const CodeCharacter& code : kCodeCharacters) {
@@ -169,9 +169,35 @@ void WriteLocal(Call& call, int row, int column, std::string_view bytes) {
   call.cons.Write(bytes);
 }
 
+void ShowLocal(Call& call, int row, int column, std::string_view text, int foreground,
+               int background, bool newLine) {
+  platform::TextScreen& local = call.machine.console.Screen();
+  if (row > 0 || column > 0) {
+    local.SetCursor(row > 0 ? row : local.CursorRow(), column > 0 ? column : local.CursorCol());
+  }
+  local.SetAttribute(static_cast<std::uint8_t>(((foreground & 16) << 3) | ((background & 7) << 4) |
+                                               (foreground & 15)));
+  for (char ch : text) local.Teletype(static_cast<std::uint8_t>(ch));
+  if (newLine) {
+    local.Teletype('\r');
+    local.Teletype('\n');
+  }
+}
+
+void ClearLocal(Call& call) {
+  platform::TextScreen& local = call.machine.console.Screen();
+  local.ClearWindow(0x07);
+  local.SetCursor(local.WindowTop(), 1);
+}
+
+void BeepLocal(Call& call) {
+  call.machine.console.Screen().Teletype('\a');
+}
+
 void ShowText(Call& call, std::string_view textIn, const TextStyle& style) {
   DoorState& door = call.door;
-  if (style.row != 0) door.cursorRow = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
+  if (style.row != 0)
+    door.cursorRow = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
   if (style.column != 0) {
     door.cursorCol = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
@@ -214,8 +240,8 @@ void ShowText(Call& call, std::string_view textIn, const TextStyle& style) {
     SendToCaller(call, output);
   }
 
-  door.cursorCol = static_cast<std::int16_t>(
-      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(door.cursorCol) + forms.plain.size()));
+  door.cursorCol = static_cast<std::int16_t>(std::min<std::size_t>(
+      kLastCol, static_cast<std::size_t>(door.cursorCol) + forms.plain.size()));
   if (style.newLine) NewLines(call, 1);
   call.machine.console.Screen().SetAttribute(0x0F);
   door.rawEcho = 0;
@@ -233,8 +259,7 @@ void ClearScreen(Call& call, int background) {
   } else if (background >= 32) {
     background = 0;
   }
-  const std::string sequence =
-      AnsiColour(15, background, call.caller.colourFlag == -1) + "\x1B[2J";
+  const std::string sequence = AnsiColour(15, background, call.caller.colourFlag == -1) + "\x1B[2J";
   SendToCaller(call, call.caller.ansiFlag == -1 ? std::string_view(sequence) : "\f");
   if (call.caller.localDisplay == -1) {
     WriteLocal(call, 1, 1, sequence + std::string(kCrLf));

@@ -50,4 +50,13 @@ void NewLines(Call& call, int count);
 void SendToCaller(Call& call, std::string_view bytes);
 void WriteLocal(Call& call, int row, int column, std::string_view bytes);
 
+// Text for the sysop's eyes only, written straight into the local screen (as BASIC's PRINT
+// after LOCATE and COLOR): at (row, column) unless they are 0, in foreground on background,
+// then a new line if asked. Never reaches the caller, whatever the local display switch.
+void ShowLocal(Call& call, int row, int column, std::string_view text, int foreground,
+               int background, bool newLine);
+// Clears the local screen's window and rings the local bell, as CLS and BEEP do.
+void ClearLocal(Call& call);
+void BeepLocal(Call& call);
+
 }  // namespace screen

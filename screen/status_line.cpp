@@ -16,6 +16,8 @@ void UpdateTimeAccounting(Call& call) {
   door.minutesLeft = static_cast<std::int16_t>(left < 1 ? 0 : left);
 }
 
-void DrawStatusLine(Call& call) { UpdateTimeAccounting(call); }
+void DrawStatusLine(Call& call) {
+  UpdateTimeAccounting(call);
+}
 
 }  // namespace screen

@@ -1,0 +1,24 @@
+// Loading the BBS's drop file into the caller record at start-up and writing it back at the
+// end of the call. The formats themselves (bytes to record and back) live in dropfiles/;
+// this is the file side, with the messages the sysop sees when a file is missing.
+#pragma once
+
+#include <string>
+
+#include "screen/call.h"
+
+namespace doorkit {
+
+// Picks the reader by the name at the end of caller.dropFilePath and fills the caller
+// record; an unknown name shows the configuration error and ends the program.
+void LoadDropFile(screen::Call& call);
+// Returns only if a file of that name exists; otherwise tells the sysop and hands error 53
+// with the reader's location number to the error trap.
+void CheckDropFile(screen::Call& call, const std::string& path, int location);
+// Writes the caller record back into the drop file it was read from.
+void SaveDropFile(screen::Call& call);
+
+// Waits up to `seconds`, or until the sysop presses a key.
+void WaitForLocalKey(screen::Call& call, int seconds);
+
+}  // namespace doorkit

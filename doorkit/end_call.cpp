@@ -1,0 +1,160 @@
+// The end of a call and the error trap.
+#include "doorkit/end_call.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "doorkit/drop_file_io.h"
+#include "doorkit/timing.h"
+#include "platform/system/errors.h"
+#include "platform/system/text_number.h"
+#include "screen/local_screen.h"
+#include "screen/show_text.h"
+
+namespace doorkit {
+
+namespace {
+
+struct ErrorMessage {
+  int number;
+  std::string_view text;
+};
+
+// The run-time error messages of the BASIC run time the door was built with.
+constexpr std::array<ErrorMessage, 31> kErrorMessages = {{
+    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
+    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
+    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Blanks that centre a line of `length` characters for a caller without ANSI.
+std::string Padding(std::size_t length) {
+  const int measured = static_cast<int>(std::min<std::size_t>(length, 78));
+  const std::int64_t blanks = platform::RoundHalfEven((80 - measured) / 2.0);
+  return std::string(static_cast<std::size_t>(blanks), ' ');
+}
+
+void ShowFarewell(screen::Call& call) {
+  const bool ansi = call.caller.ansiFlag == -1;
+  screen::NewLines(call, 1);
+
+  screen::TextStyle first;
+  first.foreground = 14;
+  first.colourCodes = true;
+  first.newLine = true;
+  first.centre = ansi ? 1 : 0;
+  const std::string& product = call.identity.productName;
+  std::string thanks = "Thank you for using ^" + product + "^";
+  if (!ansi) thanks = Padding(20 + product.size()) + thanks;
+  screen::ShowText(call, thanks, first);
+
+  screen::NewLines(call, 1);
+  screen::TextStyle second;
+  second.foreground = 11;
+  second.colourCodes = true;
+  second.centre = ansi ? 1 : 0;
+  const std::string bbs(Trim(call.caller.bbsName));
+  std::string reload = "Please wait while |" + bbs + "| reloads.";
+  if (!ansi) reload = Padding(18 + bbs.size() + 9) + reload;
+  screen::ShowText(call, reload, second);
+
+  screen::TextStyle blank;
+  blank.newLine = true;
+  screen::ShowText(call, " ", blank);
+}
+
+void GiveBackPort(screen::Call& call) {
+  call.carrierLostHandler = nullptr;
+  if (call.machine.port.IsOpen()) call.machine.port.Close();
+}
+
+}  // namespace
+
+std::string_view ErrorMessageText(int number) {
+  for (const ErrorMessage& message : kErrorMessages) {
+    if (message.number == number) return message.text;
+  }
+  return "Undefined error";
+}
+
+std::string ErrorLogLine(int number, int location, const platform::LocalTime& now) {
+  return "Portix: ERROR # " + platform::NumberText(number, true) + " " + " in Line" +
+         platform::NumberText(location, true) + " " + " ON " + platform::DateText(now) + " AT " +
+         platform::ClockText(now);
+}
+
+void EndCall(screen::Call& call, std::string_view farewell) {
+  call.configFile.reset();
+  if (call.commandArgs.find("LOCAL") != std::string::npos) {
+    screen::ShowLocal(call, 0, 0, "", 15, 0, true);
+    screen::ShowLocal(call, 0, 0, "Returning you to DOS", 15, 0, true);
+  } else {
+    if (Upper(farewell) == "Y") ShowFarewell(call);
+    try {
+      SaveDropFile(call);
+    } catch (const platform::DosError& error) {
+      ReportError(call, error.Number(), error.Location());
+    }
+  }
+  GiveBackPort(call);
+  call.machine.console.Present();
+  throw platform::ProgramExit{0};
+}
+
+void ReportError(screen::Call& call, int errorNumber, int location) {
+  call.configFile.reset();
+  if (location >= 10 && location <= 70 && location % 10 == 0) {
+    call.door.localMode = 1;
+    call.caller.localDisplay = -1;
+  }
+  const std::string_view message = ErrorMessageText(errorNumber);
+
+  platform::TextScreen& local = call.machine.console.Screen();
+  screen::ClearLocal(call);
+  screen::BeepLocal(call);
+  screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
+  screen::ShowLocal(call, 20, 20, message, 12 + 16, 0, false);
+  screen::ShowLocal(call, 0, 0, "  Aborting.......", 15, 0, true);
+  WaitForLocalKey(call, 2);
+
+  try {
+    call.machine.files.Append(
+        "PORTIX.ERR", ErrorLogLine(errorNumber, location, call.machine.clock.Now()) + "\r\n");
+  } catch (const platform::DosError& logError) {
+    // The log cannot be written (disk full, read-only directory): the sysop is told on the
+    // console, and the door still ends as it always does.
+    screen::ShowLocal(
+        call, 22, 20,
+        "PORTIX.ERR could not be written: " + std::string(ErrorMessageText(logError.Number())), 15,
+        0, false);
+    Pause(call, 2);
+  }
+  GiveBackPort(call);
+  call.machine.console.Present();
+  throw platform::ProgramExit{0};
+}
+
+}  // namespace doorkit

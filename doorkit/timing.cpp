@@ -1,0 +1,14 @@
+// Fixed waits of the door kit.
+#include "doorkit/timing.h"
+
+#include "platform/system/clock.h"
+
+namespace doorkit {
+
+void Pause(screen::Call& call, int seconds) {
+  if (seconds <= 0) return;
+  call.machine.console.Present();
+  platform::Pause(call.machine.clock, seconds);
+}
+
+}  // namespace doorkit
