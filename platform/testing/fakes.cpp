@@ -38,6 +38,7 @@ LocalTime ManualClock::Now() {
 
 bool ManualClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
   ++waitCalls_;
+  if (onWait) onWait();
   std::vector<pollfd> polls;
   for (const WaitFd& w : fds) {
     if (w.fd >= 0) polls.push_back({w.fd, static_cast<short>(w.writable ? POLLOUT : POLLIN), 0});
@@ -58,7 +59,9 @@ void ManualClock::Set(LocalTime t) {
   }
 }
 
-void ManualClock::AdvanceMs(std::int64_t ms) { elapsedMs_ += ms; }
+void ManualClock::AdvanceMs(std::int64_t ms) {
+  elapsedMs_ += ms;
+}
 
 std::optional<std::string> MapEnvironment::Get(std::string_view name) const {
   auto it = vars_.find(std::string(name));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class ManualClock final : public Clock {
   void AdvanceMs(std::int64_t ms);
   void AdvanceSeconds(int seconds) { AdvanceMs(std::int64_t{seconds} * 1000); }
   int WaitCalls() const { return waitCalls_; }
+  // Runs at the start of every Wait: lets a test play the other side of a conversation at
+  // the moment the door sleeps.
+  std::function<void()> onWait;
 
  private:
   std::int64_t startMs_;  // start as milliseconds since midnight of its day

@@ -1,0 +1,275 @@
+// Colour-coded text output: the exact bytes a caller receives, the cursor bookkeeping, and
+// that the local screen shows what the caller is sent.
+#include "screen/show_text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/test_machine.h"
+#include "platform/video/ansi_driver.h"
+
+namespace screen {
+namespace {
+
+using platform::testing::CallerLine;
+using platform::testing::TestMachine;
+
+constexpr char kEsc = '\x1B';
+
+std::string E(std::string_view rest) {
+  return std::string(1, kEsc) + std::string(rest);
+}
+
+// A remote call with the caller on a socketpair.
+class RemoteCall : public ::testing::Test {
+ protected:
+  RemoteCall() : machine(line.door()), call(machine.machine) {
+    std::int16_t status = 0;
+    machine.port.Open(1, status, 0, 0, 0, 3, true);
+    call.door.localMode = 0;
+    call.caller.localDisplay = -1;
+    call.caller.ansiFlag = -1;
+    call.caller.colourFlag = -1;
+    machine.console.Screen().SetWindow(1, 23);
+  }
+
+  CallerLine line;
+  TestMachine machine;
+  Call call;
+};
+
+TextStyle Style(int fg, int bg, int row = 0, int col = 0) {
+  TextStyle style;
+  style.foreground = fg;
+  style.background = bg;
+  style.row = row;
+  style.column = col;
+  return style;
+}
+
+struct ShowCase {
+  const char* name;
+  std::string text;
+  TextStyle style;
+  int ansi;
+  int colour;
+  std::string expected;  // what the caller receives
+  int expectedCol;
+};
+
+std::vector<ShowCase> ShowCases() {
+  TextStyle codes = Style(7, 0, 5, 10);
+  codes.colourCodes = true;
+  TextStyle plainCodes = Style(7, 0, 5, 10);
+  TextStyle blink4 = Style(4, 0, 1, 1);
+  blink4.blink = true;
+  TextStyle blink9 = Style(9, 0, 1, 1);
+  blink9.blink = true;
+  TextStyle centred = Style(15, 0, 3, 7);
+  centred.centre = 1;
+  TextStyle upper = Style(15, 0, 1, 1);
+  upper.caseMode = 1;
+  TextStyle lower = Style(15, 0, 1, 1);
+  lower.caseMode = -1;
+  const std::string text20(20, 'x');
+  const std::string text79(79, 'y');
+  const std::string text80(80, 'z');
+  const std::string text81(81, 'w');
+  return {
+      {"pair in its colour", "Hello {World{!", codes, -1, -1,
+       E("[5;10f") + E("[0;37;40mHello ") + E("[0m") + E("[1;33;40mWorld") + E("[0m") +
+           E("[0;37;40m!") + E("[0m"),
+       22},
+      {"darker prefix", "*{brown{", codes, -1, -1,
+       E("[5;10f") + E("[0;37;40m") + E("[0m") + E("[0;33;40mbrown") + E("[0m") + E("[0;37;40m") +
+           E("[0m"),
+       15},
+      {"blink prefix", "%{yel{", codes, -1, -1,
+       E("[5;10f") + E("[0;37;40m") + E("[0m") + E("[1;33;40m") + E("[5;33;40myel") + E("[0m") +
+           E("[0;37;40m") + E("[0m"),
+       13},
+      {"darker and blinking", "%*{b{*%{c{", codes, -1, -1,
+       E("[5;10f") + E("[0;37;40m") + E("[0m") + E("[5;33;40mb") + E("[0m") + E("[0;37;40m") +
+           E("[0m") + E("[5;33;40mc") + E("[0m") + E("[0;37;40m") + E("[0m"),
+       12},
+      {"lone code character", "a{b", codes, -1, -1, E("[5;10f") + E("[0;37;40ma{b") + E("[0m"), 13},
+      {"colour codes off", "{a{", plainCodes, -1, -1, E("[5;10f") + E("[0;37;40m{a{") + E("[0m"),
+       13},
+      {"ansi on, colour off", "Hello {World{!", codes, -1, 0, E("[5;10fHello World!") + E("[0m"),
+       22},
+      {"ansi off", "Hello {World{!", codes, 0, -1, "Hello World!", 22},
+      {"blink dark foreground", "t", blink4, -1, -1, E("[1;1f") + E("[5;31;40mt") + E("[0m"), 2},
+      {"blink bright foreground", "t", blink9, -1, -1,
+       E("[1;1f") + E("[1;34;40m") + E("[5;34;40mt") + E("[0m"), 2},
+      {"centre 20", text20, centred, -1, 0, E("[3;30f") + text20 + E("[0m"), 50},
+      {"centre 79", text79, centred, -1, 0, E("[3;1f") + text79 + E("[0m"), 80},
+      {"centre 80", text80, centred, -1, 0, E("[3;1f") + text80 + E("[0m"), 80},
+      {"centre 81 keeps column", text81, centred, -1, 0, E("[3;7f") + text81 + E("[0m"), 80},
+      {"row 30 and column 95 clamp", "q", Style(15, 0, 30, 95), -1, 0, E("[23;80fq") + E("[0m"),
+       80},
+      {"upper case", "MiXed", upper, 0, 0, "MIXED", 6},
+      {"lower case", "MiXed", lower, 0, 0, "mixed", 6},
+  };
+}
+
+TEST_F(RemoteCall, ShowTextSendsExactBytes) {
+  for (const ShowCase& c : ShowCases()) {
+    SCOPED_TRACE(c.name);
+    call.caller.ansiFlag = static_cast<std::int16_t>(c.ansi);
+    call.caller.colourFlag = static_cast<std::int16_t>(c.colour);
+    ShowText(call, c.text, c.style);
+    EXPECT_EQ(line.Received(), c.expected);
+    EXPECT_EQ(call.door.cursorCol, c.expectedCol);
+  }
+}
+
+TEST_F(RemoteCall, RowAndColumnZeroContinueAtTheCursor) {
+  call.caller.colourFlag = 0;
+  call.door.cursorRow = 7;
+  call.door.cursorCol = 12;
+  ShowText(call, "abc", Style(15, 0));
+  ShowText(call, "de", Style(15, 0));
+  EXPECT_EQ(line.Received(), E("[7;12fabc") + E("[0m") + E("[7;15fde") + E("[0m"));
+  EXPECT_EQ(call.door.cursorCol, 17);
+}
+
+TEST_F(RemoteCall, BellGoesToTheCallerOnly) {
+  call.caller.ansiFlag = 0;
+  TextStyle style = Style(15, 0, 1, 1);
+  style.beep = true;
+  ShowText(call, "ding", style);
+  EXPECT_EQ(line.Received(), "ding\a");
+  EXPECT_EQ(machine.console.Screen().TakeBells(), 0);
+  EXPECT_EQ(machine.console.Screen().RowText(1).substr(0, 4), "ding");
+}
+
+TEST_F(RemoteCall, NewLinesAtTheBottomSendExtraLineEnds) {
+  struct Case {
+    int row;
+    int count;
+    std::string inputText;
+    int crlfs;
+  };
+  const Case cases[] = {
+      {10, 1, "", 1},   {22, 1, "", 1},   {22, 3, "", 5}, {23, 1, "", 2},
+      {22, 3, "\r", 3}, {23, 1, "\r", 1}, {5, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " count " << c.count);
+    call.door.cursorRow = static_cast<std::int16_t>(c.row);
+    call.door.cursorCol = 9;
+    call.door.inputText = c.inputText;
+    NewLines(call, c.count);
+    std::string expected;
+    for (int i = 0; i < c.crlfs; ++i) expected += "\r\n";
+    EXPECT_EQ(line.Received(), expected);
+    EXPECT_EQ(call.door.cursorRow, std::min(23, c.row + c.count));
+    EXPECT_EQ(call.door.cursorCol, c.count < 1 ? 9 : 1);
+  }
+}
+
+TEST_F(RemoteCall, ClearScreenSequences) {
+  ClearScreen(call, 0);
+  EXPECT_EQ(line.Received(), E("[1;37;40m") + E("[2J"));
+  ClearScreen(call, 9);
+  EXPECT_EQ(line.Received(), E("[1;37;44m") + E("[2J"));
+  call.caller.ansiFlag = 0;
+  ClearScreen(call, 4);
+  EXPECT_EQ(line.Received(), "\f");
+  EXPECT_EQ(call.door.cursorRow, 1);
+  EXPECT_EQ(call.door.cursorCol, 1);
+}
+
+TEST_F(RemoteCall, RoutingByLocalModeAndLocalDisplay) {
+  struct Case {
+    int localMode;
+    int localDisplay;
+    bool callerGetsIt;
+    bool localShowsIt;
+  };
+  const Case cases[] = {
+      {0, -1, true, true}, {0, 0, true, false}, {1, -1, false, true}, {1, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "localMode " << c.localMode << " display " << c.localDisplay);
+    platform::TextScreen& local = machine.console.Screen();
+    local.ClearRows(1, 25, 0x07);
+    call.door.localMode = static_cast<std::int16_t>(c.localMode);
+    call.caller.localDisplay = static_cast<std::int16_t>(c.localDisplay);
+    ShowText(call, "seen", Style(15, 0, 4, 1));
+    NewLines(call, 1);
+    ClearScreen(call, 0);
+    ShowText(call, "again", Style(15, 0, 4, 1));
+    EXPECT_EQ(!line.Received().empty(), c.callerGetsIt);
+    EXPECT_EQ(local.RowText(4).substr(0, 5) == "again", c.localShowsIt);
+  }
+}
+
+TEST_F(RemoteCall, LocalScreenMirrorsTheCaller) {
+  ShowText(call, "Hello {World{!", [] {
+    TextStyle s = Style(7, 0, 5, 10);
+    s.colourCodes = true;
+    return s;
+  }());
+  TextStyle centred = Style(12, 4, 12);
+  centred.centre = 1;
+  centred.blink = true;
+  centred.newLine = true;
+  ShowText(call, "~blue~ and `green`", [&] {
+    centred.colourCodes = true;
+    return centred;
+  }());
+  ShowText(call, "\xC9\xCD\xBB", Style(14, 1, 20, 70));
+
+  const platform::TextScreen& local = machine.console.Screen();
+  EXPECT_EQ(local.At(5, 16).ch, 'W');
+  EXPECT_EQ(local.At(5, 16).attr, 0x0E);  // yellow on black
+  EXPECT_EQ(local.At(5, 10).attr, 0x07);
+  EXPECT_EQ(local.At(20, 71).ch, 0xCD);
+  EXPECT_EQ(local.At(20, 71).attr, 0x1E);  // yellow on blue
+
+  // The caller's terminal, drawn from the bytes it received, shows the same cells.
+  platform::TextScreen remote;
+  remote.SetWindow(1, 23);
+  platform::AnsiDriver terminal(remote);
+  terminal.Write(line.Received());
+  for (int row = 1; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(local.At(row, col), remote.At(row, col)) << "row " << row << " col " << col;
+    }
+  }
+}
+
+TEST(TextForms, PlainFormAgreesWithWhatIsShown) {
+  struct Case {
+    std::string text;
+    std::string plain;
+  };
+  const Case cases[] = {
+      {"Hello {World{!", "Hello World!"},
+      {"`1`. ANIMALS", "1. ANIMALS"},
+      {"{a @b@ c{", "a b c"},
+      {"*{dark{ %}blink} *%^both^", "dark blink both"},
+      {"50% off *", "50% off *"},
+      {"x*{y", "x*{y"},  // a prefixed code character without partner is shown as typed
+      {"{", "{"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(BuildTextForms(c.text, 7, 0, false, true, false, true).plain, c.plain);
+  }
+  EXPECT_EQ(BuildTextForms("{a{", 7, 0, false, true, true, true).plain, "{a{")
+      << "raw echo shows code characters as typed";
+}
+
+TEST(AnsiColour, TableAndRanges) {
+  EXPECT_EQ(AnsiColour(14, 1, true), E("[1;33;44m"));
+  EXPECT_EQ(AnsiColour(0, 7, true), E("[0;30;47m"));
+  EXPECT_EQ(AnsiColour(15, 9, true), E("[1;37;40m"));
+  EXPECT_EQ(AnsiColour(-1, -1, true), E("[1;37;40m"));
+  EXPECT_EQ(AnsiColour(20, 0, true), E("[1;37;40m"));
+  EXPECT_EQ(AnsiColour(2, 4, false), E("[1;37;40m"));
+}
+
+}  // namespace
+}  // namespace screen
