@@ -23,7 +23,8 @@ class Console {
   virtual std::string ReadKey() = 0;
   // Descriptor to wait on for keys, -1 when there is none.
   virtual int PollFd() const = 0;
-  // Milliseconds until a half-read key sequence must be decided (a lone Esc), -1 if none.
+  // Milliseconds until a half-read key sequence must be decided (a lone Esc), 0 when keys
+  // are already waiting, -1 if none.
   virtual int PendingKeyTimeoutMs() { return -1; }
   // Draws what changed on the text screen since the last frame. Called before every wait.
   virtual void Present() = 0;

@@ -1,0 +1,73 @@
+// The local console on a real terminal, and the headless console used when there is none.
+// The terminal console owns the terminal while the door runs: raw mode and the alternate
+// screen on opening, the text screen drawn there frame by frame, keys decoded into PC keys,
+// and the old mode and main screen given back on closing, for the sysop's shell, at exit()
+// and on a fatal signal.
+#pragma once
+
+#include <termios.h>
+
+#include "platform/console/console.h"
+#include "platform/console/key_decoder.h"
+#include "platform/video/renderer.h"
+
+namespace platform {
+
+class TerminalConsole final : public Console {
+ public:
+  // Takes over the terminal open on `fd` and closes it with the console.
+  TerminalConsole(int fd, Clock& clock, bool monochrome);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  TextScreen& Screen() override { return screen_; }
+  std::string ReadKey() override;
+  int PollFd() const override;
+  int PendingKeyTimeoutMs() override;
+  void Present() override;
+  bool Monochrome() const override { return monochrome_; }
+  bool Headless() const override { return false; }
+  int ToneFd() const override { return toneFd_; }
+  void Suspend() override;
+  void Resume() override;
+
+ private:
+  void Take();
+  void GiveBack();
+  void ReadAvailable(std::int64_t nowMs);
+  bool WriteAll(std::string_view bytes);
+
+  int fd_;
+  Clock& clock_;
+  bool monochrome_;
+  int toneFd_ = -1;
+  termios saved_{};
+  bool active_ = false;       // raw mode and alternate screen are ours
+  bool inputClosed_ = false;  // the terminal hung up
+  bool stalled_ = false;      // the terminal stopped taking output
+  TextScreen screen_;
+  KeyDecoder decoder_;
+  Frame previous_;
+  bool havePrevious_ = false;  // previous_ is what the terminal shows
+};
+
+// No terminal: the screen lives in memory only and no key ever arrives.
+class HeadlessConsole final : public Console {
+ public:
+  explicit HeadlessConsole(bool monochrome) : monochrome_(monochrome) {}
+  TextScreen& Screen() override { return screen_; }
+  std::string ReadKey() override { return {}; }
+  int PollFd() const override { return -1; }
+  void Present() override {}
+  bool Monochrome() const override { return monochrome_; }
+  bool Headless() const override { return true; }
+  void Suspend() override {}
+  void Resume() override {}
+
+ private:
+  bool monochrome_;
+  TextScreen screen_;
+};
+
+}  // namespace platform
