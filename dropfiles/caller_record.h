@@ -160,6 +160,10 @@ struct CallerRecord {
   std::array<std::uint8_t, 400> usersRecordImage{};
   std::array<std::uint8_t, 258> usersSysImage{};  // the USERS.SYS record as read
 
+  // How many lines the DOOR.SYS held when it was read (at most 52), so the write-back never
+  // drops lines the BBS wrote.
+  std::int16_t doorSysLinesRead = 0;
+
   bool operator==(const CallerRecord&) const = default;
 };
 

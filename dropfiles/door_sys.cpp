@@ -3,6 +3,8 @@
 // are clamped to it (a 16-bit field reads 99999 as 32767).
 #include "dropfiles/door_sys.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "dropfiles/drop_file_text.h"
@@ -219,6 +221,7 @@ void WriteLine(const LineRule& rule, const CallerRecord& record, const WriteBack
 void ReadDoorSys(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
                  CallerRecord& record) {
   record.dropFileType = DropFileType::DoorSys;
+  record.doorSysLinesRead = static_cast<std::int16_t>(std::min(fileLines.size(), kDoorSysLines));
   const DropLines lines(fileLines, kDoorSysLines, /*trim=*/true);
   for (std::size_t n = 1; n <= kDoorSysLines; ++n) ReadLine(kLines[n - 1], lines[n], record);
   // The port after the speed: a port the door cannot use turns the call into a local logon.
@@ -229,6 +232,9 @@ void ReadDoorSys(const std::vector<std::string>& fileLines, const platform::Loca
 std::string WriteDoorSys(const CallerRecord& record, const WriteBackValues& times) {
   std::size_t count = 32;
   if (!record.mainDirectory.empty()) count = record.genDirectory.empty() ? 33 : kDoorSysLines;
+  // A full file whose BBS left the directory lines empty still goes back full: lines the BBS
+  // wrote are never dropped.
+  count = std::max(count, static_cast<std::size_t>(std::max<int>(record.doorSysLinesRead, 0)));
   DropFileWriter out;
   for (std::size_t n = 1; n <= count; ++n) WriteLine(kLines[n - 1], record, times, out);
   return out.Bytes();

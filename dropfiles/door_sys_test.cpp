@@ -241,6 +241,13 @@ TEST(DoorSys, ShortFilesAreWrittenBackShort) {
   }
 }
 
+TEST(DoorSys, AFullFileWithEmptyDirectoryLinesKeepsEveryLine) {
+  std::vector<std::string> lines = kFullFile;
+  lines[32] = "";  // line 33: main directory
+  lines[33] = "";  // line 34: GEN directory
+  EXPECT_EQ(WriteDoorSys(Read(lines), {.minutesLeft = 60}), Bytes(lines));
+}
+
 TEST(ReadDoorSys, AShortFileReadsTheMissingLinesEmptyAndTakesTheLogonTimeFromTheClock) {
   CallerRecord record;
   record.aliasName = "set before reading";
