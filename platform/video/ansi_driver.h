@@ -14,17 +14,50 @@ namespace platform {
 class AnsiDriver {
  public:
   explicit AnsiDriver(TextScreen& screen);
+  // Interprets bytes at the screen's cursor; a sequence cut off at the end waits for the
+  // next call.
   void Write(std::string_view bytes);
 
-  // (Members are the implementer's; see ansi_driver.cpp.)
- private:
-  struct State;
-  TextScreen& screen_;
-  int state_ = 0;
+  // The attribute text is drawn in. Like ANSI.SYS the driver keeps its own colour from one
+  // write to the next; it starts as light grey on black.
+  std::uint8_t Attribute() const;
+
+  // One sequence keeps this many parameters (later ones are dropped) and each saturates at
+  // kMaxParamValue, so no input can make the state grow.
   static constexpr int kMaxParams = 16;
+  static constexpr int kMaxParamValue = 9999;
+
+ private:
+  struct Handlers;  // one function per CSI final byte, in ansi_driver.cpp
+  friend struct Handlers;
+
+  enum class Parse : std::uint8_t { kGround, kEscape, kCsi, kCsiIgnore };
+
+  struct Pen {
+    std::uint8_t fg = 7;  // PC colour numbers 0-7
+    std::uint8_t bg = 0;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool concealed = false;
+  };
+
+  void Ground(std::uint8_t b);
+  void Control(std::uint8_t b);
+  void Print(std::uint8_t b);
+  void StartCsi();
+  void CsiByte(std::uint8_t b);
+  void Dispatch(std::uint8_t final);
+  // Parameter i, or `fallback` when it is absent or 0 (as ANSI.SYS reads both).
+  int Param(int i, int fallback) const;
+  int ParamCount() const;
+
+  TextScreen& screen_;
+  Parse parse_ = Parse::kGround;
   int params_[kMaxParams] = {};
-  int paramCount_ = 0;
-  bool paramStarted_ = false;
+  int paramIndex_ = 0;  // the parameter digits go to; kMaxParams once the table is full
+  bool paramSeen_ = false;
+  Pen pen_;
   int savedRow_ = 1;
   int savedCol_ = 1;
 };

@@ -36,7 +36,7 @@ class TextScreen {
   void ShowCursor(bool visible) { cursorVisible_ = visible; }
 
   // The text window: rows top..bottom scroll; rows outside it are never touched by
-  // teletype output or clearing of the window.
+  // teletype output or clearing of the window. Clamped to the screen; top > bottom is ignored.
   void SetWindow(int top, int bottom);
   int WindowTop() const { return windowTop_; }
   int WindowBottom() const { return windowBottom_; }
@@ -48,6 +48,9 @@ class TextScreen {
   // BIOS teletype: CR, LF, BS and BEL act, every other byte is drawn at the cursor in the
   // current attribute; the cursor wraps at column 80 and the window scrolls at its bottom.
   void Teletype(std::uint8_t ch);
+  // Moves the cursor down one row; on the window's bottom row the window scrolls instead,
+  // the new row blank in `attr`. Below the window the cursor stops at row 25.
+  void LineFeed(std::uint8_t attr);
   // Scrolls the window up by `lines`, filling new rows with blanks in `attr`.
   void ScrollWindow(int lines, std::uint8_t attr);
   // Blanks rows top..bottom (clamped to the screen) in `attr`.

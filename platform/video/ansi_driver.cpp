@@ -1,0 +1,234 @@
+// The ANSI.SYS-style interpreter. A small state machine (ground, after ESC, inside a CSI, inside
+// a CSI that will be ignored) collects parameters into a fixed table; the final byte is looked
+// up in a constexpr table of handlers. Like ANSI.SYS, the cursor wraps as soon as column 80 is
+// written, and the cursor moves and colours are the only state besides the parser's.
+#include "platform/video/ansi_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace platform {
+
+namespace {
+constexpr std::uint8_t kEsc = 0x1B;
+// ANSI colour order (black red green yellow blue magenta cyan white) to PC colour numbers.
+constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The controls ANSI.SYS acts on; every other byte below 32 is drawn as its glyph.
+constexpr bool IsControl(std::uint8_t b) {
+  return b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == '\t';
+}
+}  // namespace
+
+struct AnsiDriver::Handlers {
+  using Handler = void (*)(AnsiDriver&);
+
+  static void CursorUp(AnsiDriver& d) {
+    TextScreen& s = d.screen_;
+    s.SetCursor(s.CursorRow() - d.Param(0, 1), s.CursorCol());
+  }
+  static void CursorDown(AnsiDriver& d) {
+    TextScreen& s = d.screen_;
+    s.SetCursor(s.CursorRow() + d.Param(0, 1), s.CursorCol());
+  }
+  static void CursorForward(AnsiDriver& d) {
+    TextScreen& s = d.screen_;
+    s.SetCursor(s.CursorRow(), s.CursorCol() + d.Param(0, 1));
+  }
+  static void CursorBack(AnsiDriver& d) {
+    TextScreen& s = d.screen_;
+    s.SetCursor(s.CursorRow(), s.CursorCol() - d.Param(0, 1));
+  }
+  static void CursorPosition(AnsiDriver& d) { d.screen_.SetCursor(d.Param(0, 1), d.Param(1, 1)); }
+  static void EraseDisplay(AnsiDriver& d) {
+    if (d.Param(0, 0) != 2) return;  // ANSI.SYS knows only 2J
+    TextScreen& s = d.screen_;
+    s.ClearWindow(d.Attribute());
+    s.SetCursor(s.WindowTop(), 1);
+  }
+  static void EraseLine(AnsiDriver& d) {
+    if (d.Param(0, 0) != 0) return;  // only "to the end of the line", as ANSI.SYS
+    TextScreen& s = d.screen_;
+    for (int col = s.CursorCol(); col <= TextScreen::kCols; ++col) {
+      s.Put(s.CursorRow(), col, ' ', d.Attribute());
+    }
+  }
+  static void SelectGraphics(AnsiDriver& d) {
+    int count = std::max(d.ParamCount(), 1);  // ESC[m is ESC[0m
+    for (int i = 0; i < count; ++i) SetRendition(d.pen_, d.Param(i, 0));
+  }
+  static void SaveCursor(AnsiDriver& d) {
+    d.savedRow_ = d.screen_.CursorRow();
+    d.savedCol_ = d.screen_.CursorCol();
+  }
+  static void RestoreCursor(AnsiDriver& d) { d.screen_.SetCursor(d.savedRow_, d.savedCol_); }
+
+  static void SetRendition(Pen& pen, int n) {
+    if (n == 0) {
+      pen = Pen{};
+    } else if (n == 1) {
+      pen.bold = true;
+    } else if (n == 5) {
+      pen.blink = true;
+    } else if (n == 7) {
+      pen.reverse = true;
+    } else if (n == 8) {
+      pen.concealed = true;
+    } else if (n >= 30 && n <= 37) {
+      pen.fg = kAnsiToPc[n - 30];
+    } else if (n >= 40 && n <= 47) {
+      pen.bg = kAnsiToPc[n - 40];
+    }  // anything else ANSI.SYS passes over
+  }
+
+  struct Entry {
+    char final;
+    Handler run;
+  };
+  static constexpr Entry kEntries[] = {
+      {'A', CursorUp},        // CUU: up n rows, stopping at row 1
+      {'B', CursorDown},      // CUD: down n rows, stopping at row 25
+      {'C', CursorForward},   // CUF: right n columns, stopping at column 80
+      {'D', CursorBack},      // CUB: left n columns, stopping at column 1
+      {'H', CursorPosition},  // CUP: row;column, both defaulting to 1
+      {'J', EraseDisplay},    // ED: 2J blanks the window and homes to its top row
+      {'K', EraseLine},       // EL: blanks from the cursor to column 80
+      {'f', CursorPosition},  // HVP: the same as CUP
+      {'m', SelectGraphics},  // SGR: colours, bold, blink, reverse, concealed
+      {'s', SaveCursor},      // SCP: remember the cursor position
+      {'u', RestoreCursor},   // RCP: go back to it
+  };
+  // Indexed by final byte - 0x40 (finals run from 0x40 to 0x7E).
+  static constexpr std::array<Handler, 0x3F> kByFinal = [] {
+    std::array<Handler, 0x3F> table{};
+    for (const Entry& e : kEntries) table[e.final - 0x40] = e.run;
+    return table;
+  }();
+};
+
+AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
+
+std::uint8_t AnsiDriver::Attribute() const {
+  int fg = pen_.fg;
+  int bg = pen_.bg;
+  if (pen_.reverse) std::swap(fg, bg);
+  bool bright = pen_.bold;
+  if (pen_.concealed) {
+    fg = bg;
+    bright = false;
+  }
+  return static_cast<std::uint8_t>(fg | (bright ? 0x08 : 0) | (bg << 4) | (pen_.blink ? 0x80 : 0));
+}
+
+void AnsiDriver::Write(std::string_view bytes) {
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    switch (parse_) {
+      case Parse::kGround:
+        Ground(b);
+        break;
+      case Parse::kEscape:
+        if (b == '[') {
+          StartCsi();
+        } else if (b != kEsc) {
+          parse_ = Parse::kGround;  // ESC and anything but '[' is dropped, the byte is kept
+          Ground(b);
+        }
+        break;
+      case Parse::kCsi:
+      case Parse::kCsiIgnore:
+        CsiByte(b);
+        break;
+    }
+  }
+}
+
+void AnsiDriver::Ground(std::uint8_t b) {
+  if (IsControl(b)) {
+    Control(b);
+  } else if (b == kEsc) {
+    parse_ = Parse::kEscape;
+  } else {
+    Print(b);
+  }
+}
+
+void AnsiDriver::Control(std::uint8_t b) {
+  TextScreen& s = screen_;
+  switch (b) {
+    case '\r':
+      s.SetCursor(s.CursorRow(), 1);
+      break;
+    case '\n':
+      s.LineFeed(Attribute());
+      break;
+    case '\b':
+      s.SetCursor(s.CursorRow(), s.CursorCol() - 1);
+      break;
+    case '\a':
+      s.Teletype('\a');
+      break;
+    case '\t':
+      s.SetCursor(s.CursorRow(), ((s.CursorCol() - 1) / 8 + 1) * 8 + 1);  // stops every 8
+      break;
+  }
+}
+
+void AnsiDriver::Print(std::uint8_t b) {
+  TextScreen& s = screen_;
+  std::uint8_t attr = Attribute();
+  s.Put(s.CursorRow(), s.CursorCol(), b, attr);
+  if (s.CursorCol() < TextScreen::kCols) {
+    s.SetCursor(s.CursorRow(), s.CursorCol() + 1);
+  } else {
+    s.SetCursor(s.CursorRow(), 1);
+    s.LineFeed(attr);
+  }
+}
+
+void AnsiDriver::StartCsi() {
+  parse_ = Parse::kCsi;
+  std::fill(std::begin(params_), std::end(params_), 0);
+  paramIndex_ = 0;
+  paramSeen_ = false;
+}
+
+void AnsiDriver::CsiByte(std::uint8_t b) {
+  if (b >= '0' && b <= '9') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) {
+      int& p = params_[paramIndex_];
+      p = std::min(p * 10 + (b - '0'), kMaxParamValue);
+    }
+  } else if (b == ';') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) ++paramIndex_;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    if (parse_ == Parse::kCsi) Dispatch(b);
+    parse_ = Parse::kGround;
+  } else if (b >= 0x20 && b <= 0x3F) {
+    parse_ = Parse::kCsiIgnore;  // private markers (?, =, <, >), ':' and intermediates
+  } else if (b == kEsc) {
+    parse_ = Parse::kEscape;  // a new sequence abandons the unfinished one
+  } else if (IsControl(b)) {
+    Control(b);  // controls act in the middle of a sequence, as on a terminal
+  } else if (b >= 0x80) {
+    parse_ = Parse::kGround;  // not part of any sequence: drop it and show the byte
+    Print(b);
+  }  // other controls and DEL inside a sequence are ignored
+}
+
+void AnsiDriver::Dispatch(std::uint8_t final) {
+  if (Handlers::Handler run = Handlers::kByFinal[final - 0x40]) run(*this);
+}
+
+int AnsiDriver::ParamCount() const {
+  return paramSeen_ ? std::min(paramIndex_ + 1, kMaxParams) : 0;
+}
+
+int AnsiDriver::Param(int i, int fallback) const {
+  if (i >= ParamCount() || params_[i] == 0) return fallback;
+  return params_[i];
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// The text video memory: cell access, the cursor, the text window and BIOS-style teletype
+// output. Teletype wraps after column 80 and scrolls only the rows of the window, so the
+// status rows below a 1-23 window keep what the BIOS routines wrote there.
+#include "platform/video/text_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+constexpr int Index(int row, int col) {
+  return (row - 1) * TextScreen::kCols + (col - 1);
+}
+constexpr bool OnScreen(int row, int col) {
+  return row >= 1 && row <= TextScreen::kRows && col >= 1 && col <= TextScreen::kCols;
+}
+}  // namespace
+
+TextScreen::TextScreen() {
+  cells_.fill(Cell{});
+}
+
+void TextScreen::Put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+  if (OnScreen(row, col)) cells_[Index(row, col)] = Cell{ch, attr};
+}
+
+Cell TextScreen::At(int row, int col) const {
+  return OnScreen(row, col) ? cells_[Index(row, col)] : Cell{};
+}
+
+void TextScreen::SetCursor(int row, int col) {
+  cursorRow_ = std::clamp(row, 1, kRows);
+  cursorCol_ = std::clamp(col, 1, kCols);
+}
+
+void TextScreen::SetWindow(int top, int bottom) {
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, 1, kRows);
+  if (top > bottom) return;  // an empty window is refused, the old one stays
+  windowTop_ = top;
+  windowBottom_ = bottom;
+}
+
+void TextScreen::Teletype(std::uint8_t ch) {
+  switch (ch) {
+    case '\r':
+      cursorCol_ = 1;
+      return;
+    case '\n':
+      LineFeed(attribute_);
+      return;
+    case '\b':
+      if (cursorCol_ > 1) --cursorCol_;
+      return;
+    case '\a':
+      ++bells_;
+      return;
+    default:
+      Put(cursorRow_, cursorCol_, ch, attribute_);
+      if (cursorCol_ < kCols) {
+        ++cursorCol_;
+      } else {
+        cursorCol_ = 1;
+        LineFeed(attribute_);
+      }
+  }
+}
+
+void TextScreen::LineFeed(std::uint8_t attr) {
+  if (cursorRow_ == windowBottom_) {
+    ScrollWindow(1, attr);
+  } else if (cursorRow_ < kRows) {
+    ++cursorRow_;
+  }
+}
+
+void TextScreen::ScrollWindow(int lines, std::uint8_t attr) {
+  if (lines <= 0) return;
+  int height = windowBottom_ - windowTop_ + 1;
+  lines = std::min(lines, height);
+  auto first = cells_.begin() + Index(windowTop_, 1);
+  auto last = cells_.begin() + Index(windowBottom_, 1) + kCols;
+  std::move(first + lines * kCols, last, first);
+  std::fill(last - lines * kCols, last, Cell{' ', attr});
+}
+
+void TextScreen::ClearRows(int top, int bottom, std::uint8_t attr) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, kRows);
+  if (top > bottom) return;
+  std::fill(cells_.begin() + Index(top, 1), cells_.begin() + Index(bottom, 1) + kCols,
+            Cell{' ', attr});
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text(kCols, ' ');
+  if (row < 1 || row > kRows) return text;
+  for (int col = 1; col <= kCols; ++col) text[col - 1] = static_cast<char>(At(row, col).ch);
+  return text;
+}
+
+int TextScreen::TakeBells() {
+  return std::exchange(bells_, 0);
+}
+
+}  // namespace platform
