@@ -179,6 +179,8 @@ TEST(ReadDoorSys, FillsEveryFieldTheFileCarries) {
     expected.*c.field = c.value;
   }
   EXPECT_EQ(record.dropFileType, DropFileType::DoorSys);
+  EXPECT_EQ(record.doorSysLinesRead, 52);
+  expected.doorSysLinesRead = 52;
   // Nothing else is touched: the configuration's values stay, the other formats' fields too.
   EXPECT_TRUE(record == expected);
 }
@@ -375,7 +377,9 @@ TEST(DoorSys, SurvivesInputNoBbsWrites) {
     const std::string bytes = WriteDoorSys(record, {.minutesLeft = record.minutesAllowed});
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     const std::vector<std::string> written = platform::SplitTextLines(bytes);
-    ASSERT_TRUE(written.size() == 32 || written.size() == 33 || written.size() == 52);
+    ASSERT_GE(written.size(), 32u);
+    ASSERT_LE(written.size(), 52u);
+    ASSERT_GE(written.size(), static_cast<std::size_t>(record.doorSysLinesRead));
 
     const CallerRecord again = Read(written);
     std::vector<std::string> rewritten =
