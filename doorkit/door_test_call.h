@@ -1,0 +1,132 @@
+// A remote call for the door kit's tests: a DOOR.SYS caller on a socketpair, started through
+// the real start-up from a node configuration file in a scratch directory, with a settable
+// clock and a port that counts how often the door gives it back and takes it again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doorkit/start_door.h"
+#include "platform/system/errors.h"
+#include "platform/testing/scratch_directory.h"
+#include "platform/testing/test_machine.h"
+#include "screen/call.h"
+
+namespace doorkit::testing {
+
+// The serial component with the door's opens and closes counted.
+class CountingPort final : public platform::SerialPort {
+ public:
+  explicit CountingPort(platform::SerialPort& inner) : inner_(inner) {}
+  void Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity, std::int32_t speed,
+            int flowControl, bool fossil) override {
+    ++opens;
+    inner_.Open(port, irqOrStatus, dataBits, parity, speed, flowControl, fossil);
+  }
+  void Close() override {
+    ++closes;
+    inner_.Close();
+  }
+  void FlushInput() override { inner_.FlushInput(); }
+  int BytesWaiting() override { return Sync(inner_.BytesWaiting()); }
+  std::uint8_t ReadByte() override { return Sync(inner_.ReadByte()); }
+  void SendText(std::string_view text) override {
+    inner_.SendText(text);
+    Sync(0);
+  }
+  bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+  int PollFd() const override { return inner_.PollFd(); }
+  int opens = 0;
+  int closes = 0;
+
+ private:
+  template <typename T>
+  T Sync(T value) {
+    if (inner_.CarrierLossRaised()) RaiseCarrierLoss();
+    return value;
+  }
+  platform::SerialPort& inner_;
+};
+
+// Lines 1 to 52 of the DOOR.SYS the tests' BBS writes.
+inline std::vector<std::string> DoorSysLines() {
+  return {"COM1:",       "2400",
+          "8",           "1",
+          "19200",       "Y",
+          "N",           "N",
+          "N",           "JOHN DOE",
+          "SPRINGFIELD", "555-1234",
+          "555-9876",    "SECRET",
+          "110",         "5",
+          "12-20-93",    "3600",
+          "60",          "GR",
+          "23",          "N",
+          "1,2",         "1",
+          "12-31-99",    "17",
+          "Z",           "5",
+          "12",          "150",
+          "9999",        "01-15-65",
+          "C:\\BBS\\",   "C:\\BBS\\GEN\\",
+          "Sam Sysop",   "JD",
+          "02:30",       "Y",
+          "Y",           "Y",
+          "7",           "0",
+          "12-20-93",    "14:00",
+          "18:05",       "50",
+          "3",           "400",
+          "1200",        "Likes games",
+          "4",           "2"};
+}
+
+inline std::string TextFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+struct DoorCall {
+  // Writes nosc1.cfg and DOOR.SYS into the scratch directory; StartUp() runs the start-up.
+  explicit DoorCall(std::vector<std::string> doorSys = DoorSysLines()) {
+    machine.files.WriteAll("nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    machine.files.WriteAll("DOOR.SYS", TextFile(doorSys));
+  }
+
+  void StartUp(std::string_view commandLine = "nosc1.cfg /FD") {
+    StartDoor(call, commandLine);
+    call.configFile.reset();
+  }
+
+  // Runs `body`, which must end the call; returns the exit code it ended with.
+  template <typename Body>
+  int RunToEnd(Body body) {
+    try {
+      body();
+    } catch (const platform::ProgramExit& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "the call did not end";
+    return -1;
+  }
+
+  // Everything sent to the caller so far.
+  const std::string& Sent() {
+    sent += line.Received();
+    return sent;
+  }
+  std::string Row(int row) { return machine.console.Screen().RowText(row); }
+
+  platform::testing::ScratchDirectory dir;
+  platform::testing::CallerLine line;
+  platform::testing::TestMachine machine{line.door()};
+  CountingPort port{machine.port};
+  platform::Machine counted{machine.clock, machine.env,     machine.files, machine.console,
+                            port,          machine.speaker, machine.shell};
+  screen::Call call{counted};
+  std::string sent;
+};
+
+}  // namespace doorkit::testing

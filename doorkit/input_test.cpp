@@ -1,0 +1,221 @@
+// Caller input and the time checks, with a scripted caller on a socketpair, a scripted sysop
+// keyboard and a settable clock.
+#include "doorkit/input.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "doorkit/door_test_call.h"
+#include "platform/video/ansi_driver.h"
+
+namespace doorkit {
+namespace {
+
+using testing::DoorCall;
+
+class Input : public ::testing::Test {
+ protected:
+  Input() {
+    door.StartUp();
+    door.call.caller.ansiFlag = -1;
+    // The caller types the next chunk each time the door goes to sleep for input.
+    door.machine.clock.onWait = [this] {
+      if (!chunks.empty()) {
+        door.line.Type(chunks.front());
+        chunks.pop_front();
+      }
+    };
+  }
+
+  LineInput Line(int maxLen, int autoEnter = 0) {
+    LineInput in;
+    in.maxLen = maxLen;
+    in.autoEnter = autoEnter;
+    in.echoFg = 11;
+    in.echoBg = 4;
+    return in;
+  }
+  std::string Read(const LineInput& in) {
+    InputLine(door.call, in);
+    return door.call.door.inputText;
+  }
+
+  DoorCall door;
+  std::deque<std::string> chunks;
+};
+
+TEST_F(Input, EnterAloneGivesAnEmptyLineAndANewLine) {
+  door.Sent();
+  door.call.door.cursorRow = 5;
+  chunks = {"\r"};
+  EXPECT_EQ(Read(Line(10)), "");
+  EXPECT_EQ(door.call.door.cursorRow, 6);
+  EXPECT_NE(door.Sent().find("\r\n"), std::string::npos);
+}
+
+TEST_F(Input, LineLengthRules) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int maxLen;
+    int autoEnter;
+    std::string expected;
+    bool bell;
+  };
+  const Case cases[] = {
+      {"one key returns at once", "xyz", 1, 1, "x", false},
+      {"a third key only rings", "abc\r", 2, 0, "ab", true},
+      {"no limit", "hello world\r", 0, 0, "hello world", false},
+      {"DEL is a character", "a\x7F\r", 5, 0, "a\x7F", false},
+      {"a cursor key arrives as text", "\x1B[A\r", 5, 0, "[A", false},
+      {"control bytes are ignored", "a\x01\x02\tb\r", 5, 0, "ab", false},
+      {"bytes above 127 are ignored", "a\xE9\xC4z\r", 5, 0, "az", false},
+      {"backspace erases", "abc\b\bd\r", 5, 0, "ad", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    door.Sent();
+    door.sent.clear();
+    door.line.Received();
+    chunks = {c.typed};
+    EXPECT_EQ(Read(Line(c.maxLen, c.autoEnter)), c.expected);
+    EXPECT_EQ(door.Sent().find('\a') != std::string::npos, c.bell);
+    door.line.Received();  // whatever the autoEnter case left unread
+    chunks.clear();
+    door.call.machine.port.FlushInput();
+  }
+}
+
+TEST_F(Input, TheLocalKeyWinsOverTheCallersByteOfTheSamePass) {
+  door.machine.console.PushKey("L");
+  door.line.Type("R");
+  chunks = {"\r"};
+  EXPECT_EQ(Read(Line(5)), "L");
+}
+
+TEST_F(Input, BackspaceOnAnEmptyFirstRowDoesNothing) {
+  door.Sent();
+  door.sent.clear();
+  chunks = {"\b\b\r"};
+  EXPECT_EQ(Read(Line(5)), "");
+  EXPECT_EQ(door.Sent().find("\b \b"), std::string::npos);
+}
+
+TEST_F(Input, WordWrapMovesTheLastWordToTheNextRowOnBothScreens) {
+  screen::Call& call = door.call;
+  call.door.cursorRow = 3;
+  call.door.cursorCol = 1;
+  door.Sent();
+  door.sent.clear();
+  std::string typed;
+  for (int i = 0; i < 15; ++i) typed += "word ";  // 75 columns
+  typed += "tailing";                             // reaches column 80 at "tail"
+  chunks = {typed + "\r"};
+  EXPECT_EQ(Read(Line(0)), typed);
+
+  platform::TextScreen remote;
+  remote.SetWindow(1, 23);
+  platform::AnsiDriver terminal(remote);
+  terminal.Write(door.Sent());
+  for (const platform::TextScreen* screen : {&remote, &door.machine.console.Screen()}) {
+    EXPECT_EQ(screen->RowText(3).substr(0, 80), typed.substr(0, 75) + std::string(5, ' '));
+    EXPECT_EQ(screen->RowText(4).substr(0, 7), "tailing");
+  }
+}
+
+TEST_F(Input, BackspaceAtTheStartOfAWrappedRowReturnsToTheRowAbove) {
+  screen::Call& call = door.call;
+  call.door.cursorRow = 3;
+  call.door.cursorCol = 1;
+  std::string typed;
+  for (int i = 0; i < 15; ++i) typed += "word ";
+  typed += "tail";
+  // "tail" wraps; four backspaces empty the new row, the fifth goes back up unerased.
+  chunks = {typed + "\b\b\b\b\bX\r"};
+  EXPECT_EQ(Read(Line(0)), typed.substr(0, 75) + "X");
+  EXPECT_EQ(door.Row(3).substr(0, 76), typed.substr(0, 75) + "X");
+}
+
+TEST_F(Input, KeyboardTimeOutEndsTheCallAfter300Seconds) {
+  door.Sent();
+  const std::int32_t start = SecondsOfDay(door.call);
+  const int code = door.RunToEnd([&] { Read(Line(5)); });
+  EXPECT_EQ(code, 0);
+  const std::int32_t waited = SecondsOfDay(door.call) - start;
+  EXPECT_GE(waited, 301);
+  EXPECT_LE(waited, 306);  // 301 s idle, then the message's 3-second pause
+  EXPECT_NE(door.Sent().find("Keyboard timeout after 5.0 minutes . . .\x1B[0m\a"),
+            std::string::npos);
+  // The end of call wrote DOOR.SYS back with the minutes left.
+  const std::vector<std::string> written =
+      platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+  ASSERT_EQ(written.size(), 52u);
+  EXPECT_EQ(written[18], "55");
+}
+
+TEST_F(Input, IdleCallerGetsThePortRefreshedWithoutNoticing) {
+  const int opensBefore = door.port.opens;
+  // Silent for 52 seconds, then a key.
+  const std::int64_t start = door.machine.clock.MonotonicMs();
+  door.machine.clock.onWait = [&] {
+    if (door.machine.clock.MonotonicMs() - start >= 60'000 && chunks.empty()) {
+      chunks.push_back("done");
+      door.line.Type("k\r");
+    }
+  };
+  EXPECT_EQ(Read(Line(5)), "k");
+  // The 50-55 second window sees the port given back and taken again, up to three times.
+  EXPECT_GE(door.port.opens - opensBefore, 1);
+  EXPECT_LE(door.port.opens - opensBefore, 3);
+  EXPECT_EQ(door.port.closes, door.port.opens - 1);
+  EXPECT_FALSE(door.machine.port.CarrierLost());
+}
+
+TEST_F(Input, TimeExpiredEndsTheCall) {
+  door.call.door.minutesLeft = 1;
+  const int code = door.RunToEnd([&] { Read(Line(5)); });
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(door.Sent().find("Sorry, but your time has expired!"), std::string::npos);
+}
+
+TEST_F(Input, CarrierLossEndsTheCallAndWritesTheDropFileBack) {
+  door.machine.files.WriteAll("DOOR.SYS", "stale\r\n");
+  door.machine.clock.onWait = [&] { door.line.HangUp(); };
+  const int code = door.RunToEnd([&] { Read(Line(5)); });
+  EXPECT_EQ(code, 0);
+  const std::vector<std::string> written =
+      platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+  ASSERT_EQ(written.size(), 52u);
+  EXPECT_EQ(written[9], "JOHN DOE");
+  EXPECT_NE(door.Row(10).find("Carrier lost ... Loading The Test BBS"), std::string::npos);
+}
+
+TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
+  // The start-up took the clock at 14:05:09 with 60 minutes allowed; twelve minutes on, the
+  // refresh at a :00 or :30 second finds 48 left.
+  door.machine.clock.AdvanceSeconds(12 * 60);
+  const std::int64_t start = door.machine.clock.MonotonicMs();
+  door.machine.clock.onWait = [&] {
+    if (door.machine.clock.MonotonicMs() - start >= 45'000 && chunks.empty()) {
+      chunks.push_back("done");
+      door.line.Type("\r");
+    }
+  };
+  Read(Line(5));
+  EXPECT_EQ(door.call.door.minutesLeft, 48);
+}
+
+TEST(KeyCode, FirstBytePlus256TimesTheSecond) {
+  platform::testing::TestMachine machine;
+  screen::Call call(machine.machine);
+  KeyCode(call, "A");
+  EXPECT_EQ(call.door.lastKeyCode, 65);
+  KeyCode(call, std::string("\0;", 2));
+  EXPECT_EQ(call.door.lastKeyCode, 0x3B00);
+  KeyCode(call, std::string("\0G", 2));
+  EXPECT_EQ(call.door.lastKeyCode, 0x4700);
+}
+
+}  // namespace
+}  // namespace doorkit
