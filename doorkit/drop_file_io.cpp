@@ -113,7 +113,7 @@ void LoadDropFile(screen::Call& call) {
 
 void SaveDropFile(screen::Call& call) {
   const dropfiles::WriteBackValues times{call.door.minutesLeft, call.door.minutesOn,
-                                        call.door.timeAdjust, call.door.localMode == 1};
+                                         call.door.timeAdjust, call.door.localMode == 1};
   switch (call.caller.dropFileType) {
     case dropfiles::DropFileType::DoorSys:
       call.machine.files.WriteAll(call.caller.dropFilePath,

@@ -107,6 +107,7 @@ std::string ErrorLogLine(int number, int location, const platform::LocalTime& no
 }
 
 void EndCall(screen::Call& call, std::string_view farewell) {
+  call.ending = true;
   call.configFile.reset();
   if (call.commandArgs.find("LOCAL") != std::string::npos) {
     screen::ShowLocal(call, 0, 0, "", 15, 0, true);
@@ -125,6 +126,7 @@ void EndCall(screen::Call& call, std::string_view farewell) {
 }
 
 void ReportError(screen::Call& call, int errorNumber, int location) {
+  call.ending = true;
   call.configFile.reset();
   if (location >= 10 && location <= 70 && location % 10 == 0) {
     call.door.localMode = 1;

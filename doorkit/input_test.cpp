@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "doorkit/door_test_call.h"
+#include "platform/system/signals.h"
 #include "platform/video/ansi_driver.h"
 
 namespace doorkit {
@@ -204,6 +205,23 @@ TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
   };
   Read(Line(5));
   EXPECT_EQ(door.call.door.minutesLeft, 48);
+}
+
+TEST(Signals, HangupOrTerminateEndsEvenALocalCall) {
+  DoorCall door;
+  door.StartUp("LOCAL");
+  door.machine.clock.onWait = [] { platform::SetHangupSignalled(true); };
+  const int code = door.RunToEnd([&] {
+    LineInput in;
+    in.maxLen = 5;
+    InputLine(door.call, in);
+  });
+  platform::SetHangupSignalled(false);
+  EXPECT_EQ(code, 0);
+  bool returned = false;
+  for (int row = 1; row <= 23; ++row)
+    returned |= door.Row(row).rfind("Returning you to DOS", 0) == 0;
+  EXPECT_TRUE(returned);
 }
 
 TEST(KeyCode, FirstBytePlus256TimesTheSecond) {

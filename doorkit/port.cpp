@@ -4,6 +4,7 @@
 #include "doorkit/input.h"
 #include "doorkit/timing.h"
 #include "platform/serial/serial_port.h"
+#include "platform/system/signals.h"
 #include "screen/show_text.h"
 
 namespace doorkit {
@@ -36,6 +37,9 @@ void DisarmCarrierTrap(screen::Call& call) {
 }
 
 void CheckCarrierTrap(screen::Call& call) {
+  if (call.ending) return;
+  // SIGHUP or SIGTERM: the BBS hung up or is shutting the node down, local call or not.
+  if (platform::HangupSignalled()) OnCarrierLost(call);
   if (call.carrierLostHandler && call.machine.port.CarrierLossRaised()) {
     auto handler = call.carrierLostHandler;
     call.carrierLostHandler = nullptr;  // runs once: the handler ends the call

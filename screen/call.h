@@ -71,6 +71,8 @@ struct Call {
   // The carrier-loss handler, installed while carrier-loss trapping is armed. The door runs
   // it at its next step after the serial component raised the notification.
   std::function<void()> carrierLostHandler;
+  // Set once the end of call or the error trap runs: nothing may start another ending.
+  bool ending = false;
 };
 
 }  // namespace screen
