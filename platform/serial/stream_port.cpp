@@ -1,0 +1,392 @@
+// The serial port over a tty device or the /FD connection. A terminal is set raw and, with
+// XON/XOFF flow control, the kernel's line discipline pauses output on XOFF and swallows
+// XON/XOFF; on a socket or pipe this file does both itself. The line counts as lost on end of
+// file, a hang-up, a failed write, a dropped DCD on a device with modem lines, and once
+// SIGHUP or SIGTERM has arrived.
+#include "platform/serial/stream_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <span>
+
+#include "platform/system/errors.h"
+#include "platform/system/signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint8_t kXon = 17;
+constexpr std::uint8_t kXoff = 19;
+// Flow-control bits of PortOpen: 1 XON/XOFF, 2 RTS/CTS; the door passes 3.
+constexpr int kFlowXonXoff = 1;
+constexpr int kFlowRtsCts = 2;
+// A waiting send looks at the hang-up flag at least this often, in case the signal came
+// just before the wait began.
+constexpr int kWaitSliceMs = 250;
+// Received bytes beyond this are dropped, as a UART overruns.
+constexpr std::size_t kReceiveLimit = 64 * 1024;
+// On a socket or pipe a send goes out in pieces of this size so a caller's XOFF is looked
+// for between them.
+constexpr std::size_t kSoftwareFlowChunk = 1024;
+// Reads per look at the line, so a flooding caller cannot keep the door in here.
+constexpr int kReadsPerPump = 16;
+
+// The standard UART base addresses stand for their COM ports.
+struct BaseAddress {
+  int address;
+  int com;
+};
+constexpr BaseAddress kBaseAddresses[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}};
+
+struct LineSpeed {
+  std::int32_t bps;
+  speed_t code;
+};
+constexpr LineSpeed kSpeeds[] = {{300, B300},       {600, B600},       {1200, B1200},
+                                 {2400, B2400},     {4800, B4800},     {9600, B9600},
+                                 {19200, B19200},   {38400, B38400},   {57600, B57600},
+                                 {115200, B115200}, {230400, B230400}, {460800, B460800}};
+
+struct CharacterSize {
+  int dataBits;
+  tcflag_t size;
+};
+constexpr CharacterSize kCharacterSizes[] = {{5, CS5}, {6, CS6}, {7, CS7}, {8, CS8}};
+
+// Raw mode that keeps what the BBS set unless asked: 0 data bits, parity or speed leave the
+// line as it is. Parity is the letter N, E or O.
+void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowControl,
+             bool ownDevice) {
+  t.c_iflag &=
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IMAXBEL);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CREAD;
+  // VMIN 0 would make a non-blocking read of an empty line return 0, which is end of file.
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (flowControl & kFlowXonXoff) {
+    t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = kXon;
+    t.c_cc[VSTOP] = kXoff;
+  }
+  if (ownDevice) {
+    t.c_cflag &= ~HUPCL;  // closing must never drop DTR
+    if (flowControl & kFlowRtsCts) t.c_cflag |= CRTSCTS;
+  }
+  for (const CharacterSize& c : kCharacterSizes) {
+    if (c.dataBits == dataBits) t.c_cflag = (t.c_cflag & ~CSIZE) | c.size;
+  }
+  switch (std::toupper(parity)) {
+    case 'N':
+      t.c_cflag &= ~(PARENB | PARODD);
+      break;
+    case 'E':
+      t.c_cflag = (t.c_cflag | PARENB) & ~PARODD;
+      break;
+    case 'O':
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    default:
+      break;
+  }
+  for (const LineSpeed& s : kSpeeds) {
+    if (s.bps == speed) {
+      cfsetispeed(&t, s.code);
+      cfsetospeed(&t, s.code);
+    }
+  }
+}
+
+}  // namespace
+
+StreamPort::StreamPort(const Environment& env, Clock& clock, int fossilIn, int fossilOut)
+    : env_(env), clock_(clock), fossilIn_(fossilIn), fossilOut_(fossilOut) {}
+
+StreamPort::~StreamPort() {
+  Close();
+  if (deviceFd_ >= 0) ::close(deviceFd_);
+}
+
+StreamPort::Kind StreamPort::KindOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Kind::kOther;
+  if (S_ISSOCK(st.st_mode)) return Kind::kSocket;
+  if (S_ISFIFO(st.st_mode)) return Kind::kPipe;
+  if (::isatty(fd)) return Kind::kTerminal;
+  return Kind::kOther;
+}
+
+void StreamPort::Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity,
+                      std::int32_t speed, int flowControl, bool fossil) {
+  if (mode_ != Mode::kClosed) Close();
+  if (port == 0) return;
+  if (fossil) {
+    OpenFossil(irqOrStatus, dataBits, parity, speed, flowControl);
+  } else {
+    OpenUart(port, dataBits, parity, speed, flowControl);  // the interrupt line has no use here
+  }
+}
+
+void StreamPort::OpenUart(int port, int dataBits, int parity, std::int32_t speed, int flowControl) {
+  int com = port;
+  for (const BaseAddress& b : kBaseAddresses) {
+    if (b.address == port) com = b.com;
+  }
+  if (com < 1) throw DosError(dos_error::kDeviceUnavailable);
+  std::string path = env_.GetOr("HANGDOOR_COM" + std::to_string(com));
+  if (path.empty()) path = "/dev/ttyS" + std::to_string(com - 1);
+
+  if (deviceFd_ >= 0 && path != devicePath_) {
+    ::close(deviceFd_);
+    deviceFd_ = -1;
+  }
+  if (deviceFd_ < 0) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw DosError(dos_error::kDeviceUnavailable);
+    if (!::isatty(fd)) {
+      ::close(fd);
+      throw DosError(dos_error::kDeviceUnavailable);
+    }
+    deviceFd_ = fd;
+    devicePath_ = path;
+  }
+  mode_ = Mode::kUart;
+  in_ = out_ = deviceFd_;
+  inKind_ = outKind_ = Kind::kTerminal;
+  TakeTerminal(deviceFd_, true, dataBits, parity, speed, flowControl);
+  if (termiosFd_ < 0) {
+    gone_ = true;  // the device was hung up since the last Open
+    return;
+  }
+  int lines = 0;
+  modemLines_ = ::ioctl(deviceFd_, TIOCMGET, &lines) == 0;
+}
+
+void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std::int32_t speed,
+                            int flowControl) {
+  mode_ = Mode::kFossil;
+  if (::fcntl(fossilIn_, F_GETFD) == -1 || ::fcntl(fossilOut_, F_GETFD) == -1) {
+    status = 0;
+    gone_ = true;  // no connection: the door's carrier check ends the call
+    return;
+  }
+  status = kFossilAnswer;
+  in_ = fossilIn_;
+  out_ = fossilOut_;
+  inKind_ = KindOf(in_);
+  outKind_ = KindOf(out_);
+  // Both are read before either is changed: 0 and 1 often share one open file.
+  foundInFlags_ = ::fcntl(in_, F_GETFL);
+  foundOutFlags_ = ::fcntl(out_, F_GETFL);
+  restoreFlags_ = true;
+  // A socket is used with MSG_DONTWAIT, so the BBS's own descriptor keeps its flags.
+  if (inKind_ != Kind::kSocket) ::fcntl(in_, F_SETFL, foundInFlags_ | O_NONBLOCK);
+  if (outKind_ != Kind::kSocket) ::fcntl(out_, F_SETFL, foundOutFlags_ | O_NONBLOCK);
+  if (inKind_ == Kind::kTerminal) {
+    TakeTerminal(in_, false, dataBits, parity, speed, flowControl);
+  }
+  softwareFlow_ = (flowControl & kFlowXonXoff) != 0 && inKind_ != Kind::kTerminal;
+}
+
+void StreamPort::TakeTerminal(int fd, bool ownDevice, int dataBits, int parity, std::int32_t speed,
+                              int flowControl) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return;
+  foundTermios_ = t;
+  // The device stays open after Close, so what Close restores never hangs up either.
+  if (ownDevice) foundTermios_.c_cflag &= ~HUPCL;
+  termiosFd_ = fd;
+  MakeRaw(t, dataBits, parity, speed, flowControl, ownDevice);
+  ::tcsetattr(fd, TCSANOW, &t);
+}
+
+void StreamPort::Close() {
+  if (mode_ == Mode::kClosed) return;
+  if (termiosFd_ >= 0) ::tcsetattr(termiosFd_, TCSANOW, &foundTermios_);
+  if (restoreFlags_) {
+    ::fcntl(out_, F_SETFL, foundOutFlags_);
+    ::fcntl(in_, F_SETFL, foundInFlags_);
+  }
+  mode_ = Mode::kClosed;
+  in_ = out_ = -1;
+  inKind_ = outKind_ = Kind::kOther;
+  termiosFd_ = -1;
+  restoreFlags_ = false;
+  modemLines_ = false;
+  softwareFlow_ = false;
+  paused_ = false;
+  gone_ = false;
+  received_.clear();
+}
+
+void StreamPort::Receive(const std::uint8_t* bytes, long count) {
+  for (long i = 0; i < count; ++i) {
+    std::uint8_t b = bytes[i];
+    if (softwareFlow_ && b == kXoff) {
+      paused_ = true;
+    } else if (softwareFlow_ && b == kXon) {
+      paused_ = false;
+    } else if (received_.size() < kReceiveLimit) {
+      received_.push_back(b);
+    }
+  }
+}
+
+void StreamPort::Pump() {
+  if (in_ < 0 || gone_) return;
+  pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
+  nfds_t count = out_ == in_ ? 1 : 2;
+  if (::poll(fds, count, 0) <= 0) return;
+  if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
+  if (fds[0].revents & POLLNVAL) gone_ = true;
+  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  for (int reads = 0; reads < kReadsPerPump; ++reads) {
+    std::uint8_t buffer[4096];
+    long n = inKind_ == Kind::kSocket ? ::recv(in_, buffer, sizeof buffer, MSG_DONTWAIT)
+                                      : ::read(in_, buffer, sizeof buffer);
+    if (n > 0) {
+      Receive(buffer, n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    gone_ = true;  // end of file, EIO from a hung-up tty, ECONNRESET
+    return;
+  }
+}
+
+bool StreamPort::LineGone() {
+  if (mode_ == Mode::kClosed) return false;
+  if (HangupSignalled()) gone_ = true;
+  Pump();
+  if (!gone_ && modemLines_) {
+    int lines = 0;
+    if (::ioctl(in_, TIOCMGET, &lines) != 0 || !(lines & TIOCM_CAR)) gone_ = true;
+  }
+  return gone_;
+}
+
+long StreamPort::Write(const char* bytes, std::size_t count) {
+  switch (outKind_) {
+    case Kind::kSocket:
+      return ::send(out_, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    case Kind::kPipe: {
+      // A pipe whose reader has gone raises SIGPIPE; hold it back so it cannot end the door
+      // where it is not ignored, and take it off again if this write raised it.
+      sigset_t pipeSignal;
+      sigset_t previous;
+      sigset_t pending;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+      sigpending(&pending);
+      bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+      long n = ::write(out_, bytes, count);
+      int error = errno;
+      if (n < 0 && error == EPIPE && !alreadyPending) {
+        timespec noWait{};
+        sigtimedwait(&pipeSignal, nullptr, &noWait);
+      }
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      errno = error;
+      return n;
+    }
+    default:
+      return ::write(out_, bytes, count);
+  }
+}
+
+void StreamPort::ReleaseHeldOutput() {
+  paused_ = false;
+  // On a terminal the line discipline holds the XOFF; TCOON alone lifts only a TCOOFF.
+  if (outKind_ == Kind::kTerminal) {
+    ::tcflow(out_, TCOOFF);
+    ::tcflow(out_, TCOON);
+  }
+}
+
+void StreamPort::SendText(std::string_view text) {
+  if (mode_ == Mode::kClosed || text.empty()) return;
+  std::size_t sent = 0;
+  std::int64_t lastProgress = clock_.MonotonicMs();
+  while (sent < text.size()) {
+    if (LineGone()) {
+      RaiseCarrierLoss();
+      return;
+    }
+    if (!paused_) {
+      std::size_t piece = text.size() - sent;
+      if (softwareFlow_) piece = std::min(piece, kSoftwareFlowChunk);
+      long n = Write(text.data() + sent, piece);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        lastProgress = clock_.MonotonicMs();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        gone_ = true;  // EPIPE, EIO, ECONNRESET
+        RaiseCarrierLoss();
+        return;
+      }
+    }
+    // Held by XOFF (ours or the terminal's) for too long: carry on as if XON had come.
+    std::int64_t now = clock_.MonotonicMs();
+    if ((paused_ || outKind_ == Kind::kTerminal) && now - lastProgress >= xoffLimitMs_) {
+      ReleaseHeldOutput();
+      lastProgress = now;
+      continue;
+    }
+    // While paused only input can change anything; keep reading it so XON is seen.
+    WaitFd fds[2] = {{in_, false}, {out_, true}};
+    clock_.Wait(std::span<const WaitFd>(fds, paused_ ? 1 : 2), kWaitSliceMs);
+  }
+}
+
+int StreamPort::BytesWaiting() {
+  if (mode_ == Mode::kClosed) return 0;
+  if (LineGone()) {
+    RaiseCarrierLoss();
+    return 0;
+  }
+  return static_cast<int>(std::min<std::size_t>(received_.size(), INT_MAX));
+}
+
+std::uint8_t StreamPort::ReadByte() {
+  if (mode_ == Mode::kClosed) return 0;
+  if (received_.empty()) Pump();
+  if (received_.empty()) return 0;
+  std::uint8_t b = received_.front();
+  received_.pop_front();
+  return b;
+}
+
+void StreamPort::FlushInput() {
+  if (mode_ == Mode::kClosed) return;
+  Pump();  // XON/XOFF among the discarded bytes still count
+  received_.clear();
+  if (inKind_ == Kind::kTerminal) ::tcflush(in_, TCIFLUSH);
+}
+
+bool StreamPort::CarrierLost() {
+  if (LineGone()) {
+    RaiseCarrierLoss();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// The serial port over a real byte stream. Without /FD it opens a tty device itself (the
+// UART: HANGDOOR_COM<n>, else /dev/ttyS<n-1>), with /FD it drives the connection the BBS
+// handed over on two descriptors (the FOSSIL: standard input and output). Everything is
+// non-blocking; sends wait in Clock::Wait, which sleeps in poll(). The device descriptor
+// stays open from the first Open to the destruction of the port, because every idle refresh
+// closes and re-opens the port and closing a tty can hang up the caller.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/serial/serial_port.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
+
+namespace platform {
+
+class StreamPort final : public SerialPort {
+ public:
+  // A send held by the caller's XOFF for this long resumes as if XON had come: a caller who
+  // pressed Ctrl-S and walked away must not freeze the node.
+  static constexpr int kDefaultXoffLimitMs = 60'000;
+
+  // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
+  StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
+  ~StreamPort() override;
+  StreamPort(const StreamPort&) = delete;
+  StreamPort& operator=(const StreamPort&) = delete;
+
+  void Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity, std::int32_t speed,
+            int flowControl, bool fossil) override;
+  void Close() override;
+  void FlushInput() override;
+  int BytesWaiting() override;
+  std::uint8_t ReadByte() override;
+  void SendText(std::string_view text) override;
+  bool CarrierLost() override;
+  bool IsOpen() const override { return mode_ != Mode::kClosed; }
+  int PollFd() const override { return in_; }
+
+  void SetXoffLimitMs(int ms) { xoffLimitMs_ = ms; }
+
+ private:
+  enum class Mode { kClosed, kUart, kFossil };
+  // How a descriptor is read and written.
+  enum class Kind { kTerminal, kSocket, kPipe, kOther };
+
+  void OpenUart(int port, int dataBits, int parity, std::int32_t speed, int flowControl);
+  void OpenFossil(std::int16_t& status, int dataBits, int parity, std::int32_t speed,
+                  int flowControl);
+  void TakeTerminal(int fd, bool ownDevice, int dataBits, int parity, std::int32_t speed,
+                    int flowControl);
+  // Reads what has arrived, acts on XON/XOFF, and notes a lost line.
+  void Pump();
+  // Pump plus the modem's carrier detect and the hang-up signals.
+  bool LineGone();
+  void Receive(const std::uint8_t* bytes, long count);
+  long Write(const char* bytes, std::size_t count);
+  void ReleaseHeldOutput();
+  static Kind KindOf(int fd);
+
+  const Environment& env_;
+  Clock& clock_;
+  const int fossilIn_;
+  const int fossilOut_;
+
+  Mode mode_ = Mode::kClosed;
+  int in_ = -1;
+  int out_ = -1;
+  Kind inKind_ = Kind::kOther;
+  Kind outKind_ = Kind::kOther;
+
+  // The tty device opened for the UART, kept until destruction.
+  int deviceFd_ = -1;
+  std::string devicePath_;
+
+  // What Close puts back.
+  int termiosFd_ = -1;
+  termios foundTermios_{};
+  bool restoreFlags_ = false;
+  int foundInFlags_ = 0;
+  int foundOutFlags_ = 0;
+
+  bool modemLines_ = false;    // TIOCMGET works: carrier is the DCD line
+  bool softwareFlow_ = false;  // this component honours XON/XOFF itself
+  bool paused_ = false;        // XOFF received, XON not yet
+  bool gone_ = false;          // the line is known to be lost until the next Open
+  int xoffLimitMs_ = kDefaultXoffLimitMs;
+  std::deque<std::uint8_t> received_;
+};
+
+}  // namespace platform

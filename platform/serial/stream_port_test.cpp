@@ -1,0 +1,577 @@
+// The stream port against real kernel streams: a pseudo-terminal standing in for the modem
+// line (the UART, and a terminal handed over with /FD) and a socketpair standing in for the
+// connection a Linux BBS hands a native door. The test holds the caller's end.
+#include "platform/serial/stream_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/system/errors.h"
+#include "platform/system/signals.h"
+#include "platform/testing/fakes.h"
+
+namespace platform {
+namespace {
+
+constexpr char kXon = '\x11';
+constexpr char kXoff = '\x13';
+// How long a test waits for something that must happen; only a failing test waits this long.
+constexpr int kPatienceMs = 5000;
+
+// The real clock, telling the test every time the port goes to sleep in it.
+class WatchedClock final : public Clock {
+ public:
+  LocalTime Now() override { return real_.Now(); }
+  std::int64_t MonotonicMs() override { return real_.MonotonicMs(); }
+  bool Wait(std::span<const WaitFd> fds, int timeoutMs) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++waits_;
+    }
+    changed_.notify_all();
+    return real_.Wait(fds, timeoutMs);
+  }
+  int Waits() {
+    std::lock_guard lock(mutex_);
+    return waits_;
+  }
+  // True once the port has gone to sleep more than `seen` times.
+  bool AwaitWaitAfter(int seen) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
+                             [&] { return waits_ > seen; });
+  }
+
+ private:
+  SystemClock real_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waits_ = 0;
+};
+
+bool Readable(int fd, int timeoutMs = 0) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, timeoutMs) > 0;
+}
+
+void Send(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    long n = ::write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// What the caller receives: `count` bytes, or fewer when nothing more comes.
+std::string Receive(int fd, std::size_t count) {
+  std::string got;
+  static thread_local char buffer[65536];
+  while (got.size() < count && Readable(fd, kPatienceMs)) {
+    long n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// What the door receives, read the way its input loop does.
+std::string ReceiveAtPort(StreamPort& port, std::size_t count) {
+  std::string got;
+  while (got.size() < count && !port.CarrierLossRaised()) {
+    if (port.BytesWaiting() > 0) {
+      got.push_back(static_cast<char>(port.ReadByte()));
+    } else if (!Readable(port.PollFd(), kPatienceMs)) {
+      break;
+    }
+  }
+  return got;
+}
+
+std::string EveryByteButXonXoff() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != kXon && b != kXoff) bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+enum class Backend { kUart, kFossilSocket, kFossilTerminal };
+
+// A line to a caller: the caller's end (a pty master or a socket), and a port on the other.
+struct Link {
+  Link(Backend backend, Clock& clock) : fossil(backend != Backend::kUart) {
+    if (backend == Backend::kFossilSocket) {
+      int ends[2];
+      EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+      local = ends[0];
+      peer = ends[1];
+    } else {
+      peer = ::posix_openpt(O_RDWR | O_NOCTTY);
+      EXPECT_GE(peer, 0);
+      EXPECT_EQ(::grantpt(peer), 0);
+      EXPECT_EQ(::unlockpt(peer), 0);
+      char name[128];
+      EXPECT_EQ(::ptsname_r(peer, name, sizeof name), 0);
+      device = name;
+      env.Set("HANGDOOR_COM1", device);
+      if (backend == Backend::kFossilTerminal) local = ::open(name, O_RDWR | O_NOCTTY);
+    }
+    port = std::make_unique<StreamPort>(env, clock, local, local);
+  }
+  ~Link() {
+    port.reset();
+    if (peer >= 0) ::close(peer);
+    if (local >= 0) ::close(local);
+  }
+  void Open() { port->Open(1, status, 0, 0, 0, 3, fossil); }
+  void HangUp() {
+    ::close(peer);
+    peer = -1;
+  }
+
+  bool fossil;
+  testing::MapEnvironment env;
+  std::string device;  // the pty slave's name
+  int peer = -1;
+  int local = -1;  // the descriptor handed over with /FD
+  std::int16_t status = 0;
+  std::unique_ptr<StreamPort> port;
+};
+
+class StreamPortTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  static void SetUpTestSuite() { InstallCallSignalHandlers(); }
+  void TearDown() override { SetHangupSignalled(false); }
+  WatchedClock clock;
+};
+
+TEST_P(StreamPortTest, IdleLineReadsNothingAtOnceAndKeepsCarrier) {
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_GE(port.PollFd(), 0);
+  if (link.fossil) {
+    EXPECT_EQ(link.status, kFossilAnswer);
+  }
+  EXPECT_EQ(port.ReadByte(), 0);
+  EXPECT_EQ(port.BytesWaiting(), 0);
+  EXPECT_FALSE(port.CarrierLost());
+  EXPECT_FALSE(port.CarrierLossRaised());
+}
+
+TEST_P(StreamPortTest, CarriesEveryByteBothWaysInOrder) {
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  const std::string bytes = EveryByteButXonXoff();
+  port.SendText(bytes);
+  EXPECT_EQ(Receive(link.peer, bytes.size()), bytes);
+  Send(link.peer, bytes);
+  EXPECT_EQ(ReceiveAtPort(port, bytes.size()), bytes);
+
+  // Far more than any kernel buffer holds, read by the caller as it comes.
+  std::string block(1 << 20, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    block[i] = static_cast<char>(i * 7 + i / 256);
+  }
+  std::string received;
+  std::thread caller([&] { received = Receive(link.peer, block.size()); });
+  port.SendText(block);
+  caller.join();
+  EXPECT_EQ(received.size(), block.size());
+  EXPECT_TRUE(received == block);
+  EXPECT_FALSE(port.CarrierLossRaised());
+}
+
+TEST_P(StreamPortTest, FlushInputDiscardsWhatArrived) {
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  Send(link.peer, "typed ahead");
+  ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  port.FlushInput();
+  EXPECT_EQ(port.BytesWaiting(), 0);
+  Send(link.peer, "y");
+  EXPECT_EQ(ReceiveAtPort(port, 1), "y");
+}
+
+// A send held by XOFF puts nothing on the line, and ends on XON, on a hang-up or on SIGHUP.
+TEST_P(StreamPortTest, XoffHoldsASendUntilXonHangUpOrSignal) {
+  enum class Release { kXon, kHangUp, kHangupSignal };
+  for (Release release : {Release::kXon, Release::kHangUp, Release::kHangupSignal}) {
+    SCOPED_TRACE(static_cast<int>(release));
+    SetHangupSignalled(false);
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    // Once the 'k' behind it can be read, the XOFF has been taken too.
+    Send(link.peer, std::string{kXoff} + "k");
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    int waits = clock.Waits();
+    std::jthread sender([&] { port.SendText("held text"); });
+    ASSERT_TRUE(clock.AwaitWaitAfter(waits)) << "the send never waited";
+    EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
+    switch (release) {
+      case Release::kXon:
+        Send(link.peer, std::string{kXon});
+        break;
+      case Release::kHangUp:
+        link.HangUp();
+        break;
+      case Release::kHangupSignal:
+        ::pthread_kill(sender.native_handle(), SIGHUP);
+        break;
+    }
+    sender.join();
+    if (release == Release::kXon) {
+      EXPECT_EQ(Receive(link.peer, 9), "held text");
+      EXPECT_FALSE(port.CarrierLossRaised());
+      EXPECT_EQ(port.ReadByte(), 'k');  // XON and XOFF are not input
+      EXPECT_EQ(port.BytesWaiting(), 0);
+    } else {
+      EXPECT_TRUE(port.CarrierLossRaised());
+    }
+  }
+}
+
+TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
+  testing::ManualClock manual;
+  Link link(GetParam(), manual);
+  link.Open();
+  StreamPort& port = *link.port;
+  Send(link.peer, std::string{kXoff} + "k");
+  ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  std::string got;
+  {
+    std::jthread sender([&] { port.SendText("late"); });  // every wait moves the clock on
+    got = Receive(link.peer, 4);
+    if (got != "late") link.HangUp();  // frees a send that would otherwise wait for ever
+  }
+  EXPECT_EQ(got, "late");
+  EXPECT_GE(manual.MonotonicMs(), StreamPort::kDefaultXoffLimitMs);
+  EXPECT_FALSE(port.CarrierLossRaised());
+}
+
+TEST_P(StreamPortTest, HangUpIsCarrierLossEvenAfterReopening) {
+  struct Check {
+    const char* name;
+    void (*run)(StreamPort&);
+  };
+  const Check kChecks[] = {
+      {"CarrierLost", [](StreamPort& p) { EXPECT_TRUE(p.CarrierLost()); }},
+      {"BytesWaiting", [](StreamPort& p) { EXPECT_EQ(p.BytesWaiting(), 0); }},
+      {"SendText", [](StreamPort& p) { p.SendText("anyone there?"); }},
+  };
+  for (const Check& check : kChecks) {
+    SCOPED_TRACE(check.name);
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    ASSERT_FALSE(port.CarrierLost());
+    link.HangUp();
+    check.run(port);
+    EXPECT_TRUE(port.CarrierLossRaised());
+    // The idle refresh re-opens a line whose caller has gone: a carrier loss, not an error.
+    port.ClearCarrierLoss();
+    ASSERT_NO_THROW(link.Open());
+    EXPECT_TRUE(port.CarrierLost());
+  }
+}
+
+TEST_P(StreamPortTest, FullOutputWaitsWithoutSpinning) {
+  Link link(GetParam(), clock);
+  link.Open();
+  std::string block(1 << 20, 'x');
+  std::string received;
+  std::thread caller([&] {
+    timespec away{0, 300'000'000};
+    ::nanosleep(&away, nullptr);
+    received = Receive(link.peer, block.size());
+  });
+  auto ms = [](clockid_t id) {
+    timespec t{};
+    ::clock_gettime(id, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+  };
+  double cpuStart = ms(CLOCK_THREAD_CPUTIME_ID);
+  double wallStart = ms(CLOCK_MONOTONIC);
+  link.port->SendText(block);
+  double cpu = ms(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+  double wall = ms(CLOCK_MONOTONIC) - wallStart;
+  caller.join();
+  EXPECT_EQ(received.size(), block.size());
+  EXPECT_GE(wall, 200) << "the send never had to wait";
+  EXPECT_LT(cpu, wall / 4) << "cpu " << cpu << " ms in " << wall << " ms";
+}
+
+TEST_P(StreamPortTest, CloseGivesTheLineBackWithoutHangingUp) {
+  Link link(GetParam(), clock);
+  StreamPort& port = *link.port;
+  const bool terminal = GetParam() != Backend::kFossilSocket;
+  // The line as the BBS left it: cooked, and set to hang up on close.
+  int probe = terminal ? ::open(link.device.c_str(), O_RDWR | O_NOCTTY) : -1;
+  termios found{};
+  if (terminal) {
+    ASSERT_EQ(::tcgetattr(probe, &found), 0);
+    found.c_lflag |= ICANON | ECHO;
+    found.c_cflag |= HUPCL;
+    ASSERT_EQ(::tcsetattr(probe, TCSANOW, &found), 0);
+    ::close(probe);
+  }
+  const int foundFlags = link.local >= 0 ? ::fcntl(link.local, F_GETFL) : 0;
+
+  link.Open();
+  const int fd = port.PollFd();
+  if (terminal) {
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(fd, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+    EXPECT_EQ(raw.c_iflag & (IXON | IXOFF), tcflag_t{IXON | IXOFF});
+    if (!link.fossil) {
+      EXPECT_FALSE(raw.c_cflag & HUPCL);
+    }
+  }
+  port.SendText("before ");
+  port.Close();
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.PollFd(), -1);
+  if (terminal) {
+    // The door's own device keeps its descriptor, and what it restores never hangs up.
+    termios back{};
+    ASSERT_EQ(::tcgetattr(link.fossil ? link.local : fd, &back), 0);
+    EXPECT_EQ(back.c_iflag, found.c_iflag);
+    EXPECT_EQ(back.c_oflag, found.c_oflag);
+    EXPECT_EQ(back.c_lflag, found.c_lflag);
+    EXPECT_EQ(back.c_cflag, link.fossil ? found.c_cflag : found.c_cflag & ~HUPCL);
+  }
+  if (link.local >= 0) {
+    EXPECT_EQ(::fcntl(link.local, F_GETFL), foundFlags);
+  }
+  pollfd caller{link.peer, POLLIN, 0};
+  ::poll(&caller, 1, 0);
+  EXPECT_FALSE(caller.revents & (POLLHUP | POLLERR)) << "the caller saw a hang-up";
+
+  link.Open();
+  EXPECT_EQ(port.PollFd(), fd);
+  port.SendText("after");
+  EXPECT_EQ(Receive(link.peer, 12), "before after");
+  Send(link.peer, "y");
+  EXPECT_EQ(ReceiveAtPort(port, 1), "y");
+  EXPECT_FALSE(port.CarrierLossRaised());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StreamPortTest,
+                         ::testing::Values(Backend::kUart, Backend::kFossilSocket,
+                                           Backend::kFossilTerminal),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           switch (info.param) {
+                             case Backend::kUart:
+                               return "Uart";
+                             case Backend::kFossilSocket:
+                               return "FossilSocket";
+                             case Backend::kFossilTerminal:
+                               return "FossilTerminal";
+                           }
+                           return "";
+                         });
+
+TEST(StreamPortSignals, HangupAndTerminateCountAsCarrierLossPipeIsIgnored) {
+  InstallCallSignalHandlers();
+  WatchedClock clock;
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    SetHangupSignalled(false);
+    Link link(Backend::kFossilSocket, clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    ASSERT_FALSE(port.CarrierLost());
+    ::raise(signal);
+    EXPECT_TRUE(HangupSignalled());
+    port.SendText("after the signal");
+    EXPECT_TRUE(port.CarrierLossRaised());
+    EXPECT_FALSE(Readable(link.peer));
+    port.ClearCarrierLoss();
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    EXPECT_TRUE(port.CarrierLossRaised());
+    EXPECT_TRUE(port.CarrierLost());
+  }
+  SetHangupSignalled(false);
+  ::raise(SIGPIPE);
+  EXPECT_FALSE(HangupSignalled());
+}
+
+TEST(StreamPortFossil, AnswersOnlyWhenBothDescriptorsAreOpen) {
+  struct Case {
+    const char* name;
+    bool inOpen;
+    bool outOpen;
+    std::int16_t answer;
+  };
+  constexpr Case kCases[] = {
+      {"both open", true, true, kFossilAnswer},
+      {"input closed", false, true, 0},
+      {"output closed", true, false, 0},
+  };
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    int closed = ::dup(ends[0]);
+    ::close(closed);
+    StreamPort port(env, clock, c.inOpen ? ends[0] : closed, c.outOpen ? ends[0] : closed);
+    std::int16_t status = -1;
+    port.Open(1, status, 0, 0, 0, 3, true);
+    EXPECT_EQ(status, c.answer);
+    // Without a connection the call goes on until the door's carrier check ends it.
+    EXPECT_EQ(port.CarrierLost(), c.answer != kFossilAnswer);
+    port.SendText("x");
+    EXPECT_EQ(Readable(ends[1]), c.answer == kFossilAnswer);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
+TEST(StreamPortFossil, PipesLoseCarrierOnEndOfFileOrWhenTheReaderGoes) {
+  struct Case {
+    const char* name;
+    bool closeInput;  // else the reader of the output goes
+  };
+  constexpr Case kCases[] = {{"end of file", true}, {"reader gone", false}};
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  // Even where SIGPIPE is not ignored, a vanished reader must not end the door.
+  struct sigaction fallback {};
+  struct sigaction previous {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &fallback, &previous);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    StreamPort port(env, clock, input[0], output[1]);
+    std::int16_t status = 0;
+    port.Open(1, status, 0, 0, 0, 3, true);
+    EXPECT_EQ(status, kFossilAnswer);
+    port.SendText("hello");
+    EXPECT_EQ(Receive(output[0], 5), "hello");
+    ::close(c.closeInput ? input[1] : output[0]);
+    port.SendText("goodbye");
+    EXPECT_TRUE(port.CarrierLossRaised());
+    EXPECT_TRUE(port.CarrierLost());
+    port.Close();
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(c.closeInput ? output[0] : input[1]);
+  }
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(StreamPortUart, DeviceThatCannotBeOpenedIsDeviceUnavailable) {
+  struct Case {
+    const char* name;
+    int port;
+    const char* device;  // HANGDOOR_COM1, or nullptr for the default
+  };
+  constexpr Case kCases[] = {
+      {"missing device", 1, "/nonexistent/ttyS0"},
+      {"not a terminal", 1, "/dev/null"},
+      {"default name of a port with no device", 200, nullptr},
+      {"negative port", -1, nullptr},
+  };
+  WatchedClock clock;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::MapEnvironment env;
+    if (c.device) env.Set("HANGDOOR_COM1", c.device);
+    StreamPort port(env, clock);
+    std::int16_t irq = 4;
+    try {
+      port.Open(c.port, irq, 0, 0, 0, 3, false);
+      ADD_FAILURE() << "opened";
+    } catch (const DosError& e) {
+      EXPECT_EQ(e.Number(), dos_error::kDeviceUnavailable);
+    }
+    EXPECT_FALSE(port.IsOpen());
+  }
+}
+
+TEST(StreamPortUart, PortNumberOrBaseAddressNamesTheDeviceAndSpeedZeroLeavesTheLine) {
+  struct Case {
+    const char* name;
+    int port;
+    std::int32_t speed;
+    speed_t expected;
+  };
+  constexpr Case kCases[] = {
+      {"COM2, speed left as found", 2, 0, B2400},
+      {"base address 2F8h, 19200 bps", 0x2F8, 19200, B19200},
+  };
+  WatchedClock clock;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Link line(Backend::kFossilTerminal, clock);  // only for a pty and a descriptor on it
+    termios found{};
+    ASSERT_EQ(::tcgetattr(line.local, &found), 0);
+    cfsetispeed(&found, B2400);
+    cfsetospeed(&found, B2400);
+    ASSERT_EQ(::tcsetattr(line.local, TCSANOW, &found), 0);
+    testing::MapEnvironment env;
+    env.Set("HANGDOOR_COM2", line.device);
+    StreamPort port(env, clock);
+    std::int16_t irq = 3;
+    port.Open(c.port, irq, 0, 0, c.speed, 3, false);
+    ASSERT_TRUE(port.IsOpen());
+    termios set{};
+    ASSERT_EQ(::tcgetattr(port.PollFd(), &set), 0);
+    EXPECT_EQ(cfgetospeed(&set), c.expected);
+    EXPECT_TRUE(set.c_cflag & CRTSCTS);
+    port.SendText("ok");
+    EXPECT_EQ(Receive(line.peer, 2), "ok");
+  }
+}
+
+TEST(StreamPortZero, PortZeroSendsNothingReceivesNothingAndNeverLosesCarrier) {
+  WatchedClock clock;
+  for (bool fossil : {false, true}) {
+    SCOPED_TRACE(fossil);
+    Link link(Backend::kFossilSocket, clock);
+    StreamPort& port = *link.port;
+    link.status = -1;
+    port.Open(0, link.status, 0, 0, 0, 3, fossil);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.PollFd(), -1);
+    port.SendText("nobody");
+    EXPECT_FALSE(Readable(link.peer));
+    Send(link.peer, "z");
+    EXPECT_EQ(port.ReadByte(), 0);
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    link.HangUp();
+    SetHangupSignalled(true);
+    EXPECT_FALSE(port.CarrierLost());
+    EXPECT_FALSE(port.CarrierLossRaised());
+    SetHangupSignalled(false);
+  }
+}
+
+}  // namespace
+}  // namespace platform
