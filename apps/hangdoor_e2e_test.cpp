@@ -1,0 +1,164 @@
+// The real hangdoor program, run as a BBS runs a native door: the caller's connection on
+// standard input and output (/FD, here one end of a socketpair), the sysop's console on a
+// pseudo-terminal, a node configuration file and a DOOR.SYS in the working directory.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "doorkit/door_test_call.h"
+#include "platform/files/file_system.h"
+#include "platform/testing/scratch_directory.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One run of hangdoor with the test playing the caller.
+class DoorProcess {
+ public:
+  explicit DoorProcess(const std::string& commandLine) {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    caller_ = pair[1];
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    const std::string console = ::ptsname(master_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pair[0], 0);
+      ::dup2(pair[0], 1);
+      ::close(pair[0]);
+      ::close(pair[1]);
+      ::close(master_);
+      ::setsid();  // no controlling terminal: the console is the one named below
+      ::setenv("HANGDOOR_CONSOLE", console.c_str(), 1);
+      ::execl(HANGDOOR_BINARY, "hangdoor", commandLine.c_str(), "/FD", nullptr);
+      ::_exit(127);
+    }
+    ::close(pair[0]);
+  }
+  ~DoorProcess() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (caller_ >= 0) ::close(caller_);
+    ::close(master_);
+  }
+
+  // Reads what the door sends (answering its ANSI probe) until `until` holds for the bytes
+  // received so far, or 20 seconds pass.
+  bool Expect(const std::function<bool(const std::string&)>& until) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      if (until(received)) return true;
+      pollfd fds[2] = {{caller_, POLLIN, 0}, {master_, POLLIN, 0}};
+      if (::poll(fds, 2, 100) <= 0) continue;
+      char buffer[4096];
+      if (fds[1].revents & POLLIN) (void)::read(master_, buffer, sizeof buffer);
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = ::read(caller_, buffer, sizeof buffer);
+        if (n <= 0) return until(received);
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (received.find("\x1B[6n", answeredUpTo_) != std::string::npos) {
+          answeredUpTo_ = received.size();
+          Type("\x1B[1;1R");
+        }
+      }
+    }
+    return false;
+  }
+  void Type(const std::string& keys) { (void)::write(caller_, keys.data(), keys.size()); }
+  void HangUp() {
+    ::close(caller_);
+    caller_ = -1;
+  }
+  // Waits for the door to end (draining its console meanwhile); its exit status.
+  int Wait() {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (Clock::now() < deadline) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return status;
+      }
+      pollfd console{master_, POLLIN, 0};
+      if (::poll(&console, 1, 50) > 0 && (console.revents & POLLIN)) {
+        char buffer[4096];
+        (void)::read(master_, buffer, sizeof buffer);
+      }
+    }
+    return -1;
+  }
+
+  std::string received;
+
+ private:
+  pid_t pid_ = -1;
+  int caller_ = -1;
+  int master_ = -1;
+  bool exited_ = false;
+  std::size_t answeredUpTo_ = 0;
+};
+
+TEST(Hangdoor, RemoteCallIsGreetedAndHandsTheDropFileBackWhenTheCallerHangsUp) {
+  platform::testing::ScratchDirectory dir;
+  WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  // Written as a Linux BBS might, with LF line ends: the door writes it back with CR LF.
+  std::vector<std::string> lines = doorkit::testing::DoorSysLines();
+  lines[18] = "45";  // minutes left
+  std::string doorSys;
+  for (const std::string& line : lines) doorSys += line + "\n";
+  WriteFile(dir.Path() / "door.sys", doorSys);
+
+  DoorProcess door("nosc1.cfg");
+  ASSERT_TRUE(door.Expect([](const std::string& r) {
+    return r.find("Welcome to ") != std::string::npos;
+  })) << door.received;
+  door.HangUp();
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string written = ReadFile(dir.Path() / "door.sys");
+  const std::vector<std::string> back = platform::SplitTextLines(written);
+  ASSERT_EQ(back.size(), 52u) << written;
+  EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "rewritten with CR LF";
+  EXPECT_TRUE(back[18] == "45" || back[18] == "44") << back[18];
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+}
+
+TEST(Hangdoor, NoArgumentsShowsTheMessageOnTheConsoleOnlyAndExitsZero) {
+  platform::testing::ScratchDirectory dir;
+  DoorProcess door("");
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(door.Expect([](const std::string&) { return true; }));
+  EXPECT_EQ(door.received, "");
+}
+
+}  // namespace

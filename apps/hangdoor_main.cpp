@@ -1,0 +1,48 @@
+// hangdoor: the Noosecraft door. Builds the machine from the real platform services (the
+// clock, the environment, the file system, the serial component on standard input and output
+// or a tty device, the local console, the speaker and the sysop's shell) and runs one call.
+#include <memory>
+#include <string>
+
+#include "doorkit/command_line.h"
+#include "game/run_game.h"
+#include "platform/console/console.h"
+#include "platform/files/file_system.h"
+#include "platform/machine.h"
+#include "platform/serial/stream_port.h"
+#include "platform/system/clock.h"
+#include "platform/system/console_speaker.h"
+#include "platform/system/environment.h"
+#include "platform/system/errors.h"
+#include "platform/system/signals.h"
+#include "platform/system/system_shell.h"
+#include "screen/call.h"
+
+int main(int argc, char** argv) {
+  platform::InstallCallSignalHandlers();
+  const std::string commandLine = doorkit::JoinArguments(argc, argv);
+  std::string upper = commandLine;
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  // With /FD the caller's connection is standard input and output; a console that is that
+  // very terminal stays headless.
+  const int callerFd = upper.find("/FD") != std::string::npos ? 0 : -1;
+
+  platform::SystemClock clock;
+  platform::ProcessEnvironment env;
+  platform::FileSystem files(env);
+  platform::StreamPort port(env, clock, 0, 1);
+  std::unique_ptr<platform::Console> console = platform::OpenLocalConsole(env, clock, callerFd);
+  std::unique_ptr<platform::Speaker> speaker =
+      platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());
+  platform::SystemShell shell(env);
+  platform::Machine machine{clock, env, files, *console, port, *speaker, shell};
+
+  screen::Call call(machine);
+  try {
+    game::RunGame(call, commandLine);
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+}
