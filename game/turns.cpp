@@ -6,6 +6,7 @@
 #include "doorkit/input.h"
 #include "doorkit/timing.h"
 #include "game/gallows.h"
+#include "game/screens.h"
 #include "platform/system/text_number.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
@@ -104,10 +105,10 @@ LetterResult JudgeLetter(Game& game, char c) {
   GameState& state = game.state;
   if (RevealLetter(state, UpperAscii(c))) {
     state.score += 10;
-    // TODO(play): PlayTune(game, game.successTune) once game/screens.h is in.
+    PlayTune(game, game.successTune);
     return LetterResult::Right;
   }
-  // TODO(play): PlayTune(game, game.failTune) once game/screens.h is in.
+  PlayTune(game, game.failTune);
   Print(game, "Wrong Guess!", 21, 22, 14, kRed, kBlink);
   state.score -= 10;
   doorkit::Pause(game.call, 1);
@@ -124,7 +125,7 @@ LetterResult JudgeLetter(Game& game, char c) {
 bool CheckWordDone(Game& game) {
   GameState& state = game.state;
   if (state.maskedWord.find('.') != std::string::npos) return false;
-  // TODO(play): PlayTune(game, game.successTune) once game/screens.h is in.
+  PlayTune(game, game.successTune);
   ShowCurrentWord(game);
   Print(game, "You got it, the word is > " + state.gameWord, 21, 11, 15, kRed, kBlink);
   state.score += 25;
@@ -142,7 +143,7 @@ WordGuessResult GuessWord(Game& game) {
   doorkit::InputLine(game.call, EntryInput(15));
 
   if (UpperAscii(game.call.door.inputText) == state.gameWord) {
-    // TODO(play): PlayTune(game, game.successTune) once game/screens.h is in.
+    PlayTune(game, game.successTune);
     ShowCurrentWord(game);  // the mask as it stands, not revealed
     Print(game, "You got it, the word is > " + state.gameWord, 21, 14, 15, kRed, kBlink | kCodes);
     doorkit::PressEnter(game.call);
@@ -152,7 +153,7 @@ WordGuessResult GuessWord(Game& game) {
     return WordGuessResult::Won;
   }
 
-  // TODO(play): PlayTune(game, game.failTune) once game/screens.h is in.
+  PlayTune(game, game.failTune);
   state.score -= 5;
   Print(game, "Wrong Guess on that word!", 21, 18, 14, kRed, kPlain);
   doorkit::PressEnter(game.call);

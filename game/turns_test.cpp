@@ -253,5 +253,46 @@ TEST(GuessWordTest, WholeWordGuesses) {
   }
 }
 
+int Count(const std::string& text, std::string_view piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(TurnTunesTest, EachGuessPlaysItsTune) {
+  const std::string success = "\x1B[MMBT160O3L8CDEDCDL4ECC\x0E";
+  const std::string fail = "\x1B[MMBO2L8EFO0L6A\x0E";
+  struct Case {
+    const char* name;
+    const char* letters;  // judged in turn, each right one followed by the completion check
+    bool guessWord;       // then a whole-word guess
+    const char* keys;
+    int successes;
+    int failures;
+  };
+  const Case cases[] = {
+      {"right letter", "C", false, "", 1, 0},
+      {"wrong letter", "Z", false, "", 0, 1},
+      {"last letter plays twice", "CAT", false, "\r", 4, 0},
+      {"right word", "", true, "CAT\r\r", 1, 0},
+      {"wrong word", "", true, "COT\r\r", 0, 1},
+  };
+  for (const Case& c : cases) {
+    Turn turn("CAT", 100);
+    turn.State().ansiMusic = true;
+    turn.play.Type(c.keys);
+    for (const char* letter = c.letters; *letter != '\0'; ++letter) {
+      if (JudgeLetter(turn.play.game, *letter) == LetterResult::Right) {
+        CheckWordDone(turn.play.game);
+      }
+    }
+    if (c.guessWord) GuessWord(turn.play.game);
+    EXPECT_EQ(Count(turn.play.Sent(), success), c.successes) << c.name;
+    EXPECT_EQ(Count(turn.play.Sent(), fail), c.failures) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace game
