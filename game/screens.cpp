@@ -1,0 +1,230 @@
+// The welcome, music, help and farewell screens and the playing of the tunes. The title's
+// block letters are drawn from a small table of letter shapes, "#" standing for character
+// 0xDD (the left half block); the help pages are tables of rows whose "{" pieces name the
+// command keys in yellow.
+#include "game/screens.h"
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "doorkit/input.h"
+#include "doorkit/output.h"
+#include "platform/system/music.h"
+#include "screen/boxes.h"
+#include "screen/show_text.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kCyan = 3;
+constexpr int kLightBlue = 9;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+constexpr char kBlock = '\xDD';
+constexpr int kLetterRows = 5;
+constexpr int kLetterGap = 2;
+
+struct LetterShape {
+  char letter;
+  std::array<std::string_view, kLetterRows> rows;  // "#" is one half block
+};
+
+// Seven columns a letter, the strokes two half blocks thick.
+constexpr LetterShape kLetterShapes[] = {
+    {'A', {"  ###  ", " ## ## ", "##   ##", "#######", "##   ##"}},
+    {'C', {" ######", "##     ", "##     ", "##     ", " ######"}},
+    {'E', {"#######", "##     ", "#####  ", "##     ", "#######"}},
+    {'F', {"#######", "##     ", "#####  ", "##     ", "##     "}},
+    {'N', {"##   ##", "###  ##", "## # ##", "##  ###", "##   ##"}},
+    {'O', {" ##### ", "##   ##", "##   ##", "##   ##", " ##### "}},
+    {'R', {"###### ", "##   ##", "###### ", "##  ## ", "##   ##"}},
+    {'S', {" ######", "##     ", " ##### ", "     ##", "###### "}},
+    {'T', {"#######", "  ###  ", "  ###  ", "  ###  ", "  ###  "}},
+};
+
+// The two blocks of the title, on rows 6-10 and 12-16.
+constexpr std::array<std::string_view, 2> kTitleWords = {"NOOSE", "CRAFT"};
+constexpr std::array<int, 2> kTitleFirstRows = {6, 12};
+
+std::string_view ShapeRow(char letter, int row) {
+  for (const LetterShape& shape : kLetterShapes) {
+    if (shape.letter == letter) return shape.rows[static_cast<std::size_t>(row)];
+  }
+  return "       ";
+}
+
+// The five lines of `word` in block letters, all of one width so that centring keeps the
+// letters in their columns.
+std::array<std::string, kLetterRows> BlockLetters(std::string_view word) {
+  std::array<std::string, kLetterRows> lines;
+  for (int row = 0; row < kLetterRows; ++row) {
+    std::string& line = lines[static_cast<std::size_t>(row)];
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (i > 0) line.append(kLetterGap, ' ');
+      for (char cell : ShapeRow(word[i], row)) line += cell == '#' ? kBlock : ' ';
+    }
+  }
+  return lines;
+}
+
+struct HelpLine {
+  int row;
+  std::string_view text;
+};
+
+constexpr HelpLine kHelpPageOne[] = {
+    {4, " {&{ Bulletin - Displays bulletin with High Scores."},
+    {6, " {?{ Category - Will allow you to select which word"},
+    {7, " group you would like your words selected from.  "},
+    {8, " At the {?{ Category prompt you MUST select one   "},
+    {9, " or you will NOT be allowed to Play the game!    "},
+    {11, " {@{ Help - You are reading it right now!          "},
+    {13, " {!{ Quit - Will return you to the BBS             "},
+    {15, " {#{ Color Toggle - Turns screen Color On and Off  "},
+    {17, " {${ Guess Word - Get 10 points per letter & 25  "},
+    {18, " for the whole word. You lose 10 points on a wrong"},
+    {19, " letter guess. You start with 120 points. Bulletin"},
+    {20, " changes each time you play the game.!            "},
+};
+
+constexpr HelpLine kHelpPageTwo[] = {
+    {4, " {Points{ They are figured as follows:             "},
+    {6, " When you guess at a letter and it is wrong, you "},
+    {7, " lose 10 points. If the letter is correct then you"},
+    {8, " win 10 points.                                  "},
+    {10, " If you attempt a Guess at the word and you are  "},
+    {11, " wrong, then you lose 5 points, if it is correct "},
+    {12, " you get 25 points.                              "},
+    {14, " Keep in mind you only get 3 guesses at the word "},
+    {15, " and then you are given a NEW word.              "},
+    {17, " Oh, you get only 6 wrong letter guesses before  "},
+    {18, " getting {HUNG{!                                   "},
+    {20, "        Good Luck and Happy Word Hunting!        "},
+};
+
+constexpr std::string_view kSlogan = "Words worth hanging around for";
+// Made-up contact lines: the street, the town and the maker's BBS line.
+constexpr std::array<std::string_view, 3> kContactLines = {
+    "17 Trapdoor Lane",
+    "Gibbet Hollow  ZZ 00000",
+    "Vornic BBS: (000) 555-0199",
+};
+
+screen::TextStyle Style(int foreground, int background) {
+  screen::TextStyle style;
+  style.foreground = foreground;
+  style.background = background;
+  return style;
+}
+
+screen::TextStyle Centred(int row, int foreground, bool newLine, bool colourCodes) {
+  screen::TextStyle style = Style(foreground, kBlack);
+  style.row = row;
+  style.centre = 1;
+  style.newLine = newLine;
+  style.colourCodes = colourCodes;
+  return style;
+}
+
+void ShowHelpPage(screen::Call& call, std::span<const HelpLine> page) {
+  screen::Box box;
+  box.top = 2;
+  box.left = 2;
+  box.bottom = 22;
+  box.right = 53;
+  box.style = 2;
+  box.frameForeground = kBlue;
+  box.frameBackground = kCyan;
+  box.fillForeground = kBlue;
+  box.fillBackground = kCyan;
+  box.title = " Noosecraft Help ";
+  box.titleForeground = kBlue;
+  box.titleBackground = kCyan;
+  screen::DrawBox(call, box);
+
+  for (const HelpLine& line : page) {
+    screen::TextStyle style = Style(kBlue, kCyan);
+    style.row = line.row;
+    style.column = 3;
+    style.newLine = true;
+    style.colourCodes = true;
+    screen::ShowText(call, line.text, style);
+  }
+  doorkit::PressEnter(call);
+}
+
+}  // namespace
+
+void SetTunes(Game& game) {
+  game.successTune = kSuccessTune;
+  game.failTune = kFailTune;
+}
+
+void ShowWelcome(Game& game) {
+  screen::Call& call = game.call;
+  screen::ClearScreen(call, kBlack);
+  screen::ShowText(call, "Welcome to {Noosecraft{ from {VORNIC SOFTWORKS{",
+                   Centred(3, kWhite, true, true));
+  for (std::size_t block = 0; block < kTitleWords.size(); ++block) {
+    const std::array<std::string, kLetterRows> lines = BlockLetters(kTitleWords[block]);
+    for (int i = 0; i < kLetterRows; ++i) {
+      screen::ShowText(call, lines[static_cast<std::size_t>(i)],
+                       Centred(kTitleFirstRows[block] + i, kLightBlue, true, false));
+    }
+    // The empty line between the blocks.
+    if (block == 0) screen::ShowText(call, "", Centred(11, kLightBlue, true, false));
+  }
+}
+
+void AskAnsiMusic(Game& game) {
+  doorkit::LineInput input;
+  input.prompt = "Does your Communications program support Ansi Music (Y,N) > ";
+  input.promptFg = kLightRed;
+  input.promptBg = kBlack;
+  input.promptRow = 18;
+  input.promptCol = 10;
+  input.maxLen = 2;
+  input.echoFg = kLightCyan;
+  input.echoBg = kBlack;
+  input.autoEnter = 1;
+  input.echo = 1;
+  doorkit::InputLine(game.call, input);
+  const std::string& entry = game.call.door.inputText;
+  game.state.ansiMusic = entry == "Y" || entry == "y";
+}
+
+void PlayTune(Game& game, std::string_view tune) {
+  screen::Call& call = game.call;
+  if (call.door.localMode == 1) {
+    call.machine.speaker.Play(platform::ParseMusic(tune));
+  } else if (game.state.ansiMusic) {
+    doorkit::SendAnsiMusic(call, tune);
+  }
+}
+
+void ShowHelp(Game& game) {
+  ShowHelpPage(game.call, kHelpPageOne);
+  ShowHelpPage(game.call, kHelpPageTwo);
+  RedrawMainBox(game, " Noosecraft ");
+}
+
+void ShowFarewell(Game& game) {
+  screen::Call& call = game.call;
+  screen::ClearScreen(call, kBlack);
+  screen::ShowText(call, "Vornic Softworks", Centred(6, kWhite, false, false));
+  screen::ShowText(call, "}-->} " + std::string(kSlogan) + " }<--}",
+                   Centred(7, kYellow, false, true));
+  for (std::size_t i = 0; i < kContactLines.size(); ++i) {
+    screen::ShowText(call, kContactLines[i],
+                     Centred(9 + static_cast<int>(i), kLightCyan, false, false));
+  }
+}
+
+}  // namespace game
