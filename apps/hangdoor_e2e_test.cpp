@@ -91,7 +91,24 @@ class DoorProcess {
     }
     return false;
   }
-  void Type(const std::string& keys) { (void)::write(caller_, keys.data(), keys.size()); }
+  void Type(const std::string& keys) {
+    (void)::send(caller_, keys.data(), keys.size(), MSG_NOSIGNAL);
+  }
+  // Waits for `text` after what earlier calls found, then types `keys`.
+  bool At(const std::string& text, const std::string& keys) {
+    std::size_t found = std::string::npos;
+    const bool seen = Expect([&](const std::string& r) {
+      found = r.find(text, consumed_);
+      return found != std::string::npos;
+    });
+    if (!seen) {
+      ADD_FAILURE() << "never saw \"" << text << "\" after: " << received.substr(consumed_);
+      return false;
+    }
+    consumed_ = found + text.size();
+    Type(keys);
+    return true;
+  }
   void HangUp() {
     ::close(caller_);
     caller_ = -1;
@@ -122,6 +139,7 @@ class DoorProcess {
   int master_ = -1;
   bool exited_ = false;
   std::size_t answeredUpTo_ = 0;
+  std::size_t consumed_ = 0;
 };
 
 TEST(Hangdoor, RemoteCallIsGreetedAndHandsTheDropFileBackWhenTheCallerHangsUp) {
@@ -148,6 +166,60 @@ TEST(Hangdoor, RemoteCallIsGreetedAndHandsTheDropFileBackWhenTheCallerHangsUp) {
   ASSERT_EQ(back.size(), 52u) << written;
   EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "rewritten with CR LF";
   EXPECT_TRUE(back[18] == "45" || back[18] == "44") << back[18];
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+}
+
+TEST(Hangdoor, AWholeGameOverARemoteCall) {
+  platform::testing::ScratchDirectory dir;
+  WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  WriteFile(dir.Path() / "door.sys", doorkit::testing::TextFile(doorkit::testing::DoorSysLines()));
+  // One category of one word, so the game is known in advance.
+  WriteFile(dir.Path() / "Categor.eis", "Test Words     TEST    ");
+  WriteFile(dir.Path() / "TEST.dat", "cat            ");
+
+  DoorProcess door("nosc1.cfg");
+  const std::string letterPrompt = "Guess a Letter? > ";
+  const std::string enter = "to Continue";
+  ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "n\r"));
+  ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "1\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "c\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "a\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "t\r"));
+  ASSERT_TRUE(door.At("You got it, the word is > CAT", ""));
+  ASSERT_TRUE(door.At(enter, "\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "$\r"));  // the next word: CAT again
+  ASSERT_TRUE(door.At("What is the word? > ", "dog\r"));
+  ASSERT_TRUE(door.At("Wrong Guess on that word!", ""));
+  ASSERT_TRUE(door.At(enter, "\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "@\r"));
+  ASSERT_TRUE(door.At(enter, "\r"));  // help, first page
+  ASSERT_TRUE(door.At(enter, "\r"));  // second page
+  ASSERT_TRUE(door.At(letterPrompt, "&\r"));
+  ASSERT_TRUE(door.At("Top Ten", ""));
+  ASSERT_TRUE(door.At(enter, "\r"));
+  ASSERT_TRUE(door.At(letterPrompt, "!\r"));
+  ASSERT_TRUE(door.At("Would you like to see the Top Ten List? [Y/n] > ", "y"));
+  ASSERT_TRUE(door.At(enter, "\r"));
+  ASSERT_TRUE(door.At("Thank you for using ", ""));
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // 120 to start, +10 three times, +25 for the word, -5 for the wrong guess.
+  const std::string scores = ReadFile(dir.Path() / "hang.usr");
+  ASSERT_EQ(scores.size(), 29u);
+  EXPECT_EQ(scores.substr(0, 25), "JOHN DOE" + std::string(17, ' '));
+  EXPECT_EQ(static_cast<unsigned char>(scores[25]) | static_cast<unsigned char>(scores[26]) << 8,
+            170);
+  for (const char* name : {"NOSC.BUL", "NOSC.BLT", "NOSCG.BLT"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(dir.Path() / name);
+    EXPECT_NE(bytes.find("John Doe"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("170"), std::string::npos);
+  }
+  const std::vector<std::string> back = platform::SplitTextLines(ReadFile(dir.Path() / "door.sys"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_TRUE(back[18] == "60" || back[18] == "59") << back[18];
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }
 
