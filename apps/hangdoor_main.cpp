@@ -12,6 +12,7 @@
 #include "platform/serial/stream_port.h"
 #include "platform/system/clock.h"
 #include "platform/system/console_speaker.h"
+#include "platform/system/dos_text.h"
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
 #include "platform/system/signals.h"
@@ -21,10 +22,7 @@
 int main(int argc, char** argv) {
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
-  std::string upper = commandLine;
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  const std::string upper = platform::UpperCase(commandLine);
   // With /FD the caller's connection is standard input and output; a console that is that
   // very terminal stays headless.
   const int callerFd = upper.find("/FD") != std::string::npos ? 0 : -1;

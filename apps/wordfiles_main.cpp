@@ -14,6 +14,8 @@
 
 #include "game/word_records.h"
 
+#include "platform/system/dos_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -146,10 +148,7 @@ int List(const fs::path& dir) {
   for (std::size_t i = 0; i < categories.records.size(); ++i) {
     const game::StoredCategory& category = categories.records[i];
     // The door opens the base name trimmed and in capitals.
-    std::string base = LeadingBlanksRemoved(category.base);
-    for (char& c : base) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string base = platform::UpperCase(LeadingBlanksRemoved(category.base));
     const std::string name = base + ".dat";
     const std::string where = "category " + std::to_string(i + 1) + ": ";
     if (auto why = game::TitleProblem(category.title)) problem(where + *why);

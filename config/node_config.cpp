@@ -5,25 +5,13 @@
 
 #include <algorithm>
 
+#include "platform/system/dos_text.h"
 #include "platform/system/text_number.h"
 
 namespace config {
 namespace {
 
 constexpr std::array<std::string_view, 4> kTokens = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // A GTUSER.BBS number line: below 1 (or no line) gives 1.
 std::int16_t AtLeastOne(std::string_view line) {
@@ -43,10 +31,11 @@ std::string ReplaceEnvironmentTokens(std::string path, const platform::Environme
 
 NodeConfig ReadNodeConfig(platform::TextReader& reader, const platform::Environment& env) {
   NodeConfig config;
-  config.dropFilePath = ReplaceEnvironmentTokens(UpperCase(Trimmed(reader.ReadLine())), env);
-  config.bbsName = Trimmed(reader.ReadLine());
-  config.sysopFirst = Trimmed(reader.ReadLine());
-  config.sysopLast = Trimmed(reader.ReadLine());
+  config.dropFilePath =
+      ReplaceEnvironmentTokens(platform::UpperCase(platform::TrimBlanks(reader.ReadLine())), env);
+  config.bbsName = std::string(platform::TrimBlanks(reader.ReadLine()));
+  config.sysopFirst = std::string(platform::TrimBlanks(reader.ReadLine()));
+  config.sysopLast = std::string(platform::TrimBlanks(reader.ReadLine()));
   config.sysopName = config.sysopFirst + " " + config.sysopLast;
   return config;
 }

@@ -1,6 +1,7 @@
 // The door's command line.
 #include "doorkit/command_line.h"
 
+#include "platform/system/dos_text.h"
 #include "platform/system/text_number.h"
 
 namespace doorkit {
@@ -17,9 +18,7 @@ CommandLine ParseCommandLine(std::string_view raw, const platform::Environment& 
   CommandLine line;
   const std::size_t start = raw.find_first_not_of(' ');
   if (start != std::string_view::npos) line.whole = std::string(raw.substr(start));
-  for (char& ch : line.whole) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  line.whole = platform::UpperCase(line.whole);
   const std::string& whole = line.whole;
 
   const std::size_t slash = whole.find('/');

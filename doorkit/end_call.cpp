@@ -7,6 +7,7 @@
 
 #include "doorkit/drop_file_io.h"
 #include "doorkit/timing.h"
+#include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
 #include "platform/system/text_number.h"
 #include "screen/local_screen.h"
@@ -36,20 +37,6 @@ constexpr std::array<ErrorMessage, 31> kErrorMessages = {{
     {76, "Path not found"},
 }};
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Blanks that centre a line of `length` characters for a caller without ANSI.
 std::string Padding(std::size_t length) {
   const int measured = static_cast<int>(std::min<std::size_t>(length, 78));
@@ -76,7 +63,7 @@ void ShowFarewell(screen::Call& call) {
   second.foreground = 11;
   second.colourCodes = true;
   second.centre = ansi ? 1 : 0;
-  const std::string bbs(Trim(call.caller.bbsName));
+  const std::string bbs(platform::TrimBlanks(call.caller.bbsName));
   std::string reload = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) reload = Padding(18 + bbs.size() + 9) + reload;
   screen::ShowText(call, reload, second);
@@ -113,7 +100,7 @@ void EndCall(screen::Call& call, std::string_view farewell) {
     screen::ShowLocal(call, 0, 0, "", 15, 0, true);
     screen::ShowLocal(call, 0, 0, "Returning you to DOS", 15, 0, true);
   } else {
-    if (Upper(farewell) == "Y") ShowFarewell(call);
+    if (platform::UpperCase(farewell) == "Y") ShowFarewell(call);
     try {
       SaveDropFile(call);
     } catch (const platform::DosError& error) {

@@ -7,13 +7,6 @@
 
 namespace dropfiles {
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 DropLines::DropLines(const std::vector<std::string>& fileLines, std::size_t maxLines, bool trim) {
   const std::size_t count = std::min(fileLines.size(), maxLines);
   lines_.reserve(maxLines);

@@ -12,11 +12,12 @@
 
 #include "dropfiles/caller_record.h"
 #include "platform/system/clock.h"
+#include "platform/system/dos_text.h"
 
 namespace dropfiles {
 
 // Blanks (spaces, not tabs) removed from both ends, as the BBS readers trim a line.
-std::string_view TrimBlanks(std::string_view text);
+using platform::TrimBlanks;
 
 // A drop file's lines as a reader sees them, numbered from 1: the first `maxLines` of the
 // file, each trimmed when `trim` is set; lines past the end of the file read as empty.

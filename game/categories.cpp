@@ -8,6 +8,7 @@
 #include "doorkit/input.h"
 #include "doorkit/timing.h"
 #include "game/turns.h"
+#include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
 #include "platform/system/text_number.h"
 #include "screen/boxes.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kTitleLength = 15;
 constexpr int kWordFileLength = 8;
 constexpr int kRed = 4;
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -100,7 +97,7 @@ std::string TrimUpper(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
   std::string result(text.substr(first, last - first + 1));
-  for (char& c : result) c = UpperAscii(c);
+  for (char& c : result) c = platform::UpperChar(c);
   return result;
 }
 
@@ -167,7 +164,7 @@ std::string CategoryLine(int number, std::string_view title) {
 }
 
 CategoryEntry ReadCategoryEntry(std::string_view entry, int count) {
-  if (entry.size() == 1 && UpperAscii(entry[0]) == 'Q') return {EntryKind::Quit};
+  if (entry.size() == 1 && platform::UpperChar(entry[0]) == 'Q') return {EntryKind::Quit};
   const double value = platform::TextValue(entry);
   if (value >= 1 && value <= count) {
     return {EntryKind::Chosen, static_cast<int>(platform::RoundHalfEven(value))};

@@ -11,31 +11,13 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 #include "screen/call.h"
 
 namespace game::testing {
 
-class ScratchDirectory {
- public:
-  ScratchDirectory() : old_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "noose-game-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path path_;
-};
+using platform::testing::ScratchDirectory;
 
 struct GameCall {
   GameCall() {

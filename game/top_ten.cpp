@@ -7,6 +7,7 @@
 
 #include "doorkit/input.h"
 #include "dropfiles/name_case.h"
+#include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
 #include "platform/system/text_number.h"
 #include "screen/show_text.h"
@@ -32,21 +33,6 @@ constexpr std::string_view kCyan = "[1;36;40m";
 // ShowTopTen's colours for lines 1 to 14 of the plain bulletin.
 constexpr std::array<int, kBulletinLines> kShownColours = {15, 10, 14, 12, 11, 11, 11,
                                                            11, 11, 11, 11, 11, 11, 14};
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// UCASE$: only the ASCII letters.
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 std::string Esc(std::string_view sequence) {
   return kEsc + std::string(sequence);
@@ -82,15 +68,15 @@ void AddLine(std::string& file, std::string_view line) {
 }  // namespace
 
 std::string TopTenDataFileName(std::string_view programId) {
-  return std::string(Trim(programId)) + ".BUL";
+  return std::string(platform::TrimBlanks(programId)) + ".BUL";
 }
 
 std::string TopTenLockFileName(std::string_view programId) {
-  return std::string(Trim(programId)) + ".LCK";
+  return std::string(platform::TrimBlanks(programId)) + ".LCK";
 }
 
 std::string DefaultTopTenData(std::string_view programId) {
-  std::string bytes = std::string(Trim(programId)) + ".BLT\r\n";
+  std::string bytes = std::string(platform::TrimBlanks(programId)) + ".BLT\r\n";
   for (int i = 0; i < kTopTenPlaces; ++i) bytes += "0," + std::string(kNoName) + "\r\n";
   return bytes;
 }
@@ -156,10 +142,11 @@ std::string TopTenListName(std::string_view callerName) {
 void PlaceCaller(TopTenList& list, std::string_view callerName, std::int32_t score) {
   const std::string listName = TopTenListName(callerName);
   // A name that had to be cleaned or cut for the list is found again in its listed form.
-  const std::string upperCaller = Upper(callerName);
-  const std::string upperListed = Upper(listName);
+  const std::string upperCaller = platform::UpperCase(callerName);
+  const std::string upperListed = platform::UpperCase(listName);
   auto listed = std::find_if(list.places.begin(), list.places.end(), [&](const TopTenEntry& e) {
-    return Upper(e.name) == upperCaller || Upper(BulletinName(e.name)) == upperListed;
+    return platform::UpperCase(e.name) == upperCaller ||
+           platform::UpperCase(BulletinName(e.name)) == upperListed;
   });
   if (listed != list.places.end()) {
     listed->score = score;  // the latest score, also when it is lower
@@ -259,7 +246,7 @@ void ShowTopTen(Game& game, bool ask) {
     key.echoBg = 0;
     key.autoEnter = 1;
     doorkit::InputLine(call, key);
-    if (Upper(call.door.inputText) == "N") return;
+    if (platform::UpperCase(call.door.inputText) == "N") return;
   }
 
   // Read under the update lock, so a bulletin being rewritten by another node is never
@@ -269,7 +256,7 @@ void ShowTopTen(Game& game, bool ask) {
   {
     platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId));
     const std::string dataFile = TopTenDataFileName(call.identity.programId);
-    std::string bulletinPath = std::string(Trim(call.identity.programId)) + ".BLT";
+    std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
     if (files.Exists(dataFile)) {
       if (files.Length(dataFile) < 10) {
         files.Delete(dataFile);

@@ -7,6 +7,7 @@
 #include "doorkit/timing.h"
 #include "game/gallows.h"
 #include "game/screens.h"
+#include "platform/system/dos_text.h"
 #include "platform/system/text_number.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
@@ -43,16 +44,6 @@ doorkit::LineInput EntryInput(int maxLen) {
 
 void Clear(Game& game, int row, int column, int count) {
   screen::ClearSpan(game.call, row, column, count, kRed);
-}
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = UpperAscii(c);
-  return result;
 }
 
 void ShowCurrentWord(Game& game) {
@@ -98,12 +89,12 @@ std::string ShowPlayScreen(Game& game) {
   Print(game, "Guess a Letter? > ", 15, 15, 15, kRed, kPlain);
 
   doorkit::InputLine(game.call, EntryInput(1));
-  return UpperAscii(game.call.door.inputText);
+  return platform::UpperCase(game.call.door.inputText);
 }
 
 LetterResult JudgeLetter(Game& game, char c) {
   GameState& state = game.state;
-  if (RevealLetter(state, UpperAscii(c))) {
+  if (RevealLetter(state, platform::UpperChar(c))) {
     state.score += 10;
     PlayTune(game, game.successTune);
     return LetterResult::Right;
@@ -142,7 +133,7 @@ WordGuessResult GuessWord(Game& game) {
   Print(game, "What is the word? > ", 20, 12, 11, kRed, kCodes);
   doorkit::InputLine(game.call, EntryInput(15));
 
-  if (UpperAscii(game.call.door.inputText) == state.gameWord) {
+  if (platform::UpperCase(game.call.door.inputText) == state.gameWord) {
     PlayTune(game, game.successTune);
     ShowCurrentWord(game);  // the mask as it stands, not revealed
     Print(game, "You got it, the word is > " + state.gameWord, 21, 14, 15, kRed, kBlink | kCodes);

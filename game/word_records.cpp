@@ -2,6 +2,8 @@
 // reading of the plain text lists they are built from.
 #include "game/word_records.h"
 
+#include "platform/system/dos_text.h"
+
 #include <map>
 #include <set>
 
@@ -14,16 +16,6 @@ constexpr std::string_view kLineBlanks = " \t\r";
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
 }
 
 std::string_view Trim(std::string_view text, std::string_view blanks) {
@@ -149,7 +141,7 @@ ParsedWordList ParseWordList(std::string_view fileName, std::string_view text) {
   WordList& list = parsed.list;
   const std::string stem = Stem(fileName);
   const std::string name(fileName.substr(fileName.find_last_of("/\\") + 1));
-  list.base = UpperText(stem);
+  list.base = platform::UpperCase(stem);
   if (auto problem = BaseProblem(stem)) parsed.problems.push_back(name + ": " + *problem);
 
   std::set<std::string> seen;
@@ -170,7 +162,7 @@ ParsedWordList ParseWordList(std::string_view fileName, std::string_view text) {
     }
     if (auto problem = WordProblem(line)) {
       parsed.problems.push_back(where + *problem);
-    } else if (!seen.insert(UpperText(line)).second) {
+    } else if (!seen.insert(platform::UpperCase(line)).second) {
       parsed.problems.push_back(where + "the word " + Quoted(line) + " is listed twice");
     } else {
       list.words.emplace_back(line);

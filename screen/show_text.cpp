@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/system/dos_text.h"
 #include "screen/status_line.h"
 
 namespace screen {
@@ -202,16 +203,9 @@ void ShowText(Call& call, std::string_view textIn, const TextStyle& style) {
     door.cursorCol = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
-  std::string text(textIn);
-  if (style.caseMode == 1) {
-    for (char& ch : text) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  } else if (style.caseMode == -1) {
-    for (char& ch : text) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
+  const std::string text = style.caseMode == 1    ? platform::UpperCase(textIn)
+                           : style.caseMode == -1 ? platform::LowerCase(textIn)
+                                                  : std::string(textIn);
 
   const bool colourOn = call.caller.colourFlag == -1;
   const TextForms forms = BuildTextForms(text, style.foreground, style.background, style.blink,

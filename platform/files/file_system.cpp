@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
 
 namespace platform {
@@ -43,15 +44,10 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-// DOS folds only the ASCII letters; CP437 bytes above 127 must match exactly.
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
 }
@@ -71,9 +67,9 @@ DosPath ParseDosPath(std::string_view path) {
   }
   DosPath parsed;
   std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && UpperAscii(rest[0]) >= 'A' &&
-      UpperAscii(rest[0]) <= 'Z') {
-    parsed.drive = UpperAscii(rest[0]);
+  if (rest.size() >= 2 && rest[1] == ':' && UpperChar(rest[0]) >= 'A' &&
+      UpperChar(rest[0]) <= 'Z') {
+    parsed.drive = UpperChar(rest[0]);
     rest.remove_prefix(2);
   }
   parsed.rooted = !rest.empty() && IsSeparator(rest.front());

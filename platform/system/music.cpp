@@ -5,6 +5,8 @@
 // PLAY does not know are skipped, so any byte string plays without failing.
 #include "platform/system/music.h"
 
+#include "platform/system/dos_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -19,9 +21,6 @@ constexpr int kMiddleA = 3 * 12 + 9;  // A of octave 3
 constexpr int kHighestNote = 84;      // N84: B of octave 6
 constexpr int kNumberCap = 1'000'000;
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -31,7 +30,7 @@ class MusicReader {
   explicit MusicReader(std::string_view macro) : text_(macro) {}
 
   std::vector<Note> Run() {
-    while (pos_ < text_.size()) Step(Upper(text_[pos_++]));
+    while (pos_ < text_.size()) Step(UpperChar(text_[pos_++]));
     return std::move(notes_);
   }
 
@@ -81,7 +80,7 @@ class MusicReader {
   // foreground play, which the speaker decides.
   void Mode() {
     if (pos_ >= text_.size()) return;
-    switch (Upper(text_[pos_])) {
+    switch (UpperChar(text_[pos_])) {
       case 'N':
         soundEighths_ = 7;
         break;
