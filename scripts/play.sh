@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target hangdoor >/dev/null
 mkdir -p build/play
-cp -n data/* build/play/ 2>/dev/null || true
+cp data/Categor.eis data/*.dat build/play/
 cd build/play
 exec ../apps/hangdoor LOCAL
