@@ -1,5 +1,5 @@
 // DOOR.SYS reading and writing on arbitrary bytes: the reader takes any file, the writer gives
-// one of the three layouts, and what it writes reads back into the same lines.
+// 32 to 52 lines, never fewer than it read, and what it writes reads back into the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written =
       dropfiles::WriteDoorSys(record, {.minutesLeft = record.minutesAllowed});
   const auto lines = platform::SplitTextLines(written);
-  if (lines.size() != 32 && lines.size() != 33 && lines.size() != 52) std::abort();
+  // 32 lines at least, 52 at most, and never fewer than the file was read with.
+  if (lines.size() < 32 || lines.size() > 52) std::abort();
+  if (lines.size() < static_cast<std::size_t>(record.doorSysLinesRead)) std::abort();
 
   dropfiles::CallerRecord again;
   dropfiles::ReadDoorSys(lines, now, again);
