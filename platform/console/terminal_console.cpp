@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,10 @@ termios RawMode(termios mode) {
 // The same terminal device behind both descriptors (the caller's line and the console).
 bool SameTerminal(int fd, int otherFd) {
   if (otherFd < 0) return false;
+  // /dev/tty is the controlling terminal under a device number of its own, so a caller on
+  // that very terminal (a door started by hand with /FD) is found through the session.
+  const pid_t session = ::getsid(0);
+  if (session > 0 && ::tcgetsid(fd) == session && ::tcgetsid(otherFd) == session) return true;
   struct stat mine {};
   struct stat other {};
   if (::fstat(fd, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;

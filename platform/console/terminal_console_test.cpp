@@ -289,6 +289,24 @@ TEST_F(TerminalConsoleTest, HeadlessWithoutATerminalOrOnTheCallersTerminal) {
   }
 }
 
+TEST_F(TerminalConsoleTest, TheControllingTerminalAsTheCallersLineIsHeadless) {
+  // A door started by hand with /FD: /dev/tty and the caller's line are one terminal.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int line = ::open(pty.Path().c_str(), O_RDWR);  // becomes the controlling terminal
+    if (line < 0 || ::tcgetsid(line) != ::getsid(0)) ::_exit(2);
+    env.Unset("HANGDOOR_CONSOLE");
+    const bool sameHeadless = OpenLocalConsole(env, clock, line)->Headless();
+    const bool otherHeadless = OpenLocalConsole(env, clock, -1)->Headless();
+    ::_exit(sameHeadless && !otherHeadless ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Keeps an abandoned console reachable, so a leak checker does not count it.
 Console* abandoned = nullptr;
 
