@@ -84,7 +84,9 @@ State Play(Game& game) {
   return AfterLetter(game, letter.empty() ? ' ' : letter[0]);
 }
 
-[[noreturn]] void RunStates(Game& game) {
+}  // namespace
+
+void PlayGame(Game& game) {
   screen::Call& call = game.call;
   GameState& state = game.state;
   State next = State::TableSetUp;
@@ -108,6 +110,9 @@ State Play(Game& game) {
         screen::ClearSpan(call, 20, 4, 49, kRed);
         screen::ClearSpan(call, 21, 4, 49, kRed);
         if (!PickWord(game)) {
+          // The word file went away during the call: back to the list, on a clean box as
+          // after "?", since a won or given-up word leaves the play panel standing.
+          RedrawMainBox(game);
           next = State::CategoryChoice;
           break;
         }
@@ -143,8 +148,6 @@ State Play(Game& game) {
   }
 }
 
-}  // namespace
-
 void RunGame(screen::Call& call, std::string_view commandLine) {
   call.identity = {"NOSC", "Noosecraft", " v1.2"};
   // The error trap: every run-time failure from here on is shown, logged and ends the program.
@@ -157,7 +160,7 @@ void RunGame(screen::Call& call, std::string_view commandLine) {
     SetTunes(game);
     ShowWelcome(game);
     AskAnsiMusic(game);
-    RunStates(game);
+    PlayGame(game);
   } catch (const platform::DosError& error) {
     doorkit::ReportError(call, error.Number(), error.Location());
   } catch (const std::bad_alloc&) {

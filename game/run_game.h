@@ -4,9 +4,14 @@
 
 #include <string_view>
 
+#include "game/game.h"
 #include "screen/call.h"
 
 namespace game {
+
+// The game's state machine from the table set-up on: category choice, words and the command
+// keys, until the caller quits or runs out of points and the call ends.
+[[noreturn]] void PlayGame(Game& game);
 
 // Runs the whole call. Never returns normally: every path ends in the end of call or the
 // error trap, which unwind as platform::ProgramExit.
