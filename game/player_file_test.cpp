@@ -102,6 +102,7 @@ struct LookupCase {
 
 TEST_F(PlayerFileTest, FindsTheCallersRecord) {
   const std::string name30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
+  const std::string cutAtBlank = name30.substr(0, 24) + " YZ";
   const LookupCase kCases[] = {
       {"plain match", Rec("ANN", k120) + Rec("SAM", k500), "SAM", 500, 500, 2},
       {"trailing blanks of the caller", Rec("SAM", k500), "SAM   ", 500, 500, 1},
@@ -110,6 +111,8 @@ TEST_F(PlayerFileTest, FindsTheCallersRecord) {
       {"case matters", Rec("SAM SMITH", k500) + Rec("Sam Smith", k120), "Sam Smith", 120, 120, 2},
       {"case matters, new", Rec("SAM SMITH", k500), "sam smith", 120, 120, 2},
       {"30 characters found as 25", Rec(name30.substr(0, 25), k500), name30, 500, 500, 1},
+      // Cut after 24 characters and a blank: the blank goes too, as the stored name lost it.
+      {"cut inside a blank", Rec(name30.substr(0, 24), k500), cutAtBlank, 500, 500, 1},
       {"first of two records", Rec("SAM", k500) + Rec("SAM", k120), "SAM", 500, 500, 1},
       {"a prefix is not a match", Rec("SAMUEL", k500), "SAM", 120, 120, 2},
       {"15 trailing bytes count", Rec("ANN", k500) + std::string(15, 'x'), "SAM", 120, 120, 3},

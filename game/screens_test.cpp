@@ -65,6 +65,11 @@ TEST(Screens, TunesGoToTheSpeakerLocallyAndAsAnsiMusicToACallerWhoSaidYes) {
     AskAnsiMusic(play.game);
     EXPECT_EQ(play.Text(18, 10, 59), "Does your Communications program support Ansi Music (Y,N) >")
         << c.name;
+    EXPECT_EQ(play.At(18, 10).attr, 0x0C) << c.name << ": the question bright red";
+    if (c.keys[0] != '\r') {
+      EXPECT_EQ(play.At(18, 70), (platform::Cell{static_cast<std::uint8_t>(c.keys[0]), 0x0B}))
+          << c.name << ": the answer echoed light cyan";
+    }
     EXPECT_EQ(play.game.state.ansiMusic, c.ansiMusic) << c.name;
 
     play.Sent();
@@ -127,10 +132,12 @@ TEST(Screens, HelpShowsBothPagesAndLeavesTheTitledMainBox) {
   GameCall play;
   std::vector<std::array<std::string, 26>> pages;
   std::vector<platform::Cell> keyCells;
+  std::vector<platform::Cell> textCells;
   play.machine.clock.onWait = [&] {
     if (pages.size() >= 2) return;
     pages.push_back(Rows(play));
     keyCells.push_back(play.At(4, 4));
+    textCells.push_back(play.At(7, 4));
     play.Type("\r");
   };
   ShowHelp(play.game);
@@ -144,12 +151,27 @@ TEST(Screens, HelpShowsBothPagesAndLeavesTheTitledMainBox) {
   };
   const Line lines[] = {
       {0, 4, " & Bulletin - Displays bulletin with High Scores."},
+      {0, 6, " ? Category - Will allow you to select which word"},
+      {0, 7, " group you would like your words selected from.  "},
       {0, 8, " At the ? Category prompt you MUST select one   "},
+      {0, 9, " or you will NOT be allowed to Play the game!    "},
       {0, 11, " @ Help - You are reading it right now!          "},
+      {0, 13, " ! Quit - Will return you to the BBS             "},
+      {0, 15, " # Color Toggle - Turns screen Color On and Off  "},
       {0, 17, " $ Guess Word - Get 10 points per letter & 25  "},
+      {0, 18, " for the whole word. You lose 10 points on a wrong"},
+      {0, 19, " letter guess. You start with 120 points. Bulletin"},
       {0, 20, " changes each time you play the game.!            "},
       {1, 4, " Points They are figured as follows:             "},
+      {1, 6, " When you guess at a letter and it is wrong, you "},
+      {1, 7, " lose 10 points. If the letter is correct then you"},
+      {1, 8, " win 10 points.                                  "},
+      {1, 10, " If you attempt a Guess at the word and you are  "},
       {1, 11, " wrong, then you lose 5 points, if it is correct "},
+      {1, 12, " you get 25 points.                              "},
+      {1, 14, " Keep in mind you only get 3 guesses at the word "},
+      {1, 15, " and then you are given a NEW word.              "},
+      {1, 17, " Oh, you get only 6 wrong letter guesses before  "},
       {1, 18, " getting HUNG!                                   "},
       {1, 20, "        Good Luck and Happy Word Hunting!        "},
   };
@@ -167,6 +189,8 @@ TEST(Screens, HelpShowsBothPagesAndLeavesTheTitledMainBox) {
   // The command key in yellow, the text blue, both on cyan.
   EXPECT_EQ(keyCells[0], (platform::Cell{'&', 0x3E}));
   EXPECT_EQ(keyCells[1], (platform::Cell{'P', 0x3E}));
+  EXPECT_EQ(textCells[0], (platform::Cell{'g', 0x31}));
+  EXPECT_EQ(textCells[1], (platform::Cell{'l', 0x31}));
 
   // Afterwards: the main box in white on red with its title.
   EXPECT_NE(play.Row(2).find(" Noosecraft "), std::string::npos);

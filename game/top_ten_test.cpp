@@ -229,6 +229,35 @@ TEST(TopTenRenderTest, LongNamesWideScoresAndControlCharactersKeepTheColumns) {
   }
 }
 
+TEST_F(TopTenTest, LoadingReplacesOnlyAMissingOrTooShortDataFile) {
+  const std::string kDefault =
+      Lines({"NOSC.BLT", "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
+             "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME"});
+  Node node("ANN");
+  const platform::FileSystem& files = node.call.machine.files;
+  for (const char* before : {"", "123456789"}) {
+    if (*before != '\0') WriteFile("NOSC.BUL", before);
+    const TopTenList list = LoadTopTen(files, "NOSC");
+    EXPECT_EQ(ReadFile("NOSC.BUL"), kDefault) << "before: " << before;
+    EXPECT_EQ(list.bulletinPath, "NOSC.BLT");
+    for (const TopTenEntry& entry : list.places) {
+      EXPECT_EQ(entry.score, 0);
+      EXPECT_EQ(entry.name, "NO NAME");
+    }
+    fs::remove("NOSC.BUL");
+  }
+
+  // Ten bytes are kept, and their single line is too few.
+  WriteFile("NOSC.BUL", "0123456789");
+  try {
+    LoadTopTen(files, "NOSC");
+    ADD_FAILURE() << "read a ten-byte data file";
+  } catch (const platform::DosError& e) {
+    EXPECT_EQ(e.Number(), 62);
+  }
+  EXPECT_EQ(ReadFile("NOSC.BUL"), "0123456789");
+}
+
 TEST_F(TopTenTest, FirstUseMakesAllThreeFiles) {
   Node node("SAM SPADE");
   UpdateTopTen(node.game, 120);
@@ -430,6 +459,8 @@ TEST_F(TopTenTest, ShowingTheList) {
           screen.RowText(11).find("Would you like to see the Top Ten List? [Y/n] > " + c.keys[0]),
           std::string::npos)
           << c.label << ": " << screen.RowText(11);
+      EXPECT_EQ(screen.At(11, 17).attr, 14) << c.label << ": the question yellow";
+      EXPECT_EQ(screen.At(11, 65).attr, 10) << c.label << ": the answer light green";
       continue;
     }
     // Each line in its colour on black: title white, date green, rules yellow, place 1
@@ -458,6 +489,7 @@ TEST_F(TopTenTest, ShowingADamagedListSaysSoAndDeletesIt) {
     // Centred: column (80 - 38) / 2.
     if (text.find("Sorry, couldn't find the Top Ten List!") == 20) {
       found = true;
+      EXPECT_EQ(row, 3) << "after two new lines";
       EXPECT_EQ(screen.At(row, 21).attr, 12);
     }
   }
