@@ -116,9 +116,8 @@ std::string_view Slice(std::string_view text, std::size_t from, std::size_t coun
 }
 
 // Characters 1-2, "-", 4-5, "-", the last two: 12/21/93 and 12-21-93 both give 12-21-93,
-// and 12/21/1993 too. An empty line stays empty rather than becoming "--".
+// and 12/21/1993 too. The cut is made whatever the line holds, so an empty line gives "--".
 std::string LastCallDateOf(std::string_view line) {
-  if (line.empty()) return {};
   std::string date(Slice(line, 0, 2));
   date += '-';
   date += Slice(line, 3, 2);

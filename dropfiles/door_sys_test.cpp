@@ -266,7 +266,7 @@ TEST(ReadDoorSys, AShortFileReadsTheMissingLinesEmptyAndTakesTheLogonTimeFromThe
   const CallerRecord empty = Read({});
   EXPECT_EQ(empty.comPort, 0);
   EXPECT_EQ(empty.baudRate, "LOCAL");
-  EXPECT_EQ(empty.lastCallDate, "");
+  EXPECT_EQ(empty.lastCallDate, "--");
   EXPECT_EQ(empty.logonTimeText, "08:07");
 }
 
@@ -307,7 +307,8 @@ TEST(ReadDoorSys, LastCallDateInEitherForm) {
       {"12/21/93", "12-21-93"},
       {"12/21/1993", "12-21-93"},
       {"01.02.03", "01-02-03"},
-      {"", ""},
+      {"", "--"},
+      {"7", "7--7"},
       {"1/2/93", "1/-/9-93"},
   };
   for (const auto& c : kCases) {
