@@ -207,6 +207,48 @@ TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
   EXPECT_EQ(door.call.door.minutesLeft, 48);
 }
 
+TEST(PressEnter, PromptWaitsForOneKeyAndPutsTheCursorBack) {
+  const std::string clear23 =
+      "\x1B[23;1f\x1B[1;37;40m\x1B[0m\x1B[1;37;40m\x1B[0K"
+      "\x1B[23;1f\x1B[1;37;40m\x1B[0m";
+  const std::string ansiPrompt =
+      "\x1B[23;26f\x1B[1;31;40m Press (\x1B[0m\x1B[1;37;40m\x1B[5;37;40mENTER\x1B[0m"
+      "\x1B[1;31;40m) to Continue \x1B[0m\x1B[23;53f\x1B[1;36;40m\x1B[0m";
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    int ansi;
+    std::string sent;  // to the caller, who answers with one key
+    int row, col;      // the output position afterwards
+  };
+  const Case cases[] = {
+      {"ansi", "nosc1.cfg /FD", -1, clear23 + ansiPrompt + clear23, 23, 1},
+      {"plain", "nosc1.cfg /FD", 0,
+       "\x1B[1;37;40m\x1B[0K" + std::string(27, ' ') + " Press (ENTER) to Continue \r\n\r\n", 23,
+       1},
+      {"local", "LOCAL", -1, "", 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.StartUp(c.commandLine);
+    door.call.caller.ansiFlag = static_cast<std::int16_t>(c.ansi);
+    door.call.door.cursorRow = 10;
+    door.call.door.cursorCol = 5;
+    door.line.Received();
+    door.line.Type("x");
+    door.machine.console.PushKey("x");
+    PressEnter(door.call);
+    EXPECT_EQ(door.line.Received(), c.sent);
+    EXPECT_EQ(door.call.door.cursorRow, c.row);
+    EXPECT_EQ(door.call.door.cursorCol, c.col);
+    EXPECT_EQ(door.call.door.skipInputNewLine, 0);
+    if (c.ansi == -1) {
+      EXPECT_EQ(door.Row(23).find_first_not_of(' '), std::string::npos) << "prompt cleared";
+    }
+  }
+}
+
 TEST(Signals, HangupOrTerminateEndsEvenALocalCall) {
   DoorCall door;
   door.StartUp("LOCAL");
