@@ -38,15 +38,6 @@ void Print(Game& game, std::string_view text, int row, int column, int foregroun
                     .colourCodes = colourCodes});
 }
 
-// An entry read at the cursor, echoed bright cyan on red, ended only by ENTER.
-doorkit::LineInput EntryInput(int maxLen) {
-  doorkit::LineInput input;
-  input.maxLen = maxLen;
-  input.echoFg = 11;
-  input.echoBg = kRed;
-  return input;
-}
-
 // A refusal in the prompt rows: the message blinks for two seconds and goes again.
 void ShowRefusal(Game& game, std::string_view message, int column) {
   screen::ClearSpan(game.call, 19, 4, 49, kRed);

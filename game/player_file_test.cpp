@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 
 namespace game {
@@ -45,17 +46,6 @@ struct Node {
 
 class PlayerFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "noose-players-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    savedCwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(savedCwd_);
-    fs::remove_all(dir_);
-  }
   static void WriteFile(const std::string& bytes) {
     std::ofstream("hang.usr", std::ios::binary) << bytes;
   }
@@ -65,8 +55,7 @@ class PlayerFileTest : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
-  fs::path savedCwd_;
+  platform::testing::ScratchDirectory dir_;
 };
 
 TEST(PlayerRecordCountTest, RoundsTrailingPieces) {

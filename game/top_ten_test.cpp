@@ -17,6 +17,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/system/errors.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 
 namespace game {
@@ -79,21 +80,8 @@ struct Node {
 
 class TopTenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "noose-topten-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    savedCwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(savedCwd_);
-    fs::remove_all(dir_);
-  }
-
  private:
-  fs::path dir_;
-  fs::path savedCwd_;
+  platform::testing::ScratchDirectory dir_;
 };
 
 const std::string kRule(79, '=');

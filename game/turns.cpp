@@ -33,15 +33,6 @@ void Print(Game& game, std::string_view text, int row, int column, int foregroun
                     .colourCodes = (flags & kCodes) != 0});
 }
 
-// An entry read at the cursor, echoed bright cyan on red, ended only by ENTER.
-doorkit::LineInput EntryInput(int maxLen) {
-  doorkit::LineInput input;
-  input.maxLen = maxLen;
-  input.echoFg = 11;
-  input.echoBg = kRed;
-  return input;
-}
-
 void Clear(Game& game, int row, int column, int count) {
   screen::ClearSpan(game.call, row, column, count, kRed);
 }
@@ -68,6 +59,14 @@ bool RevealLetter(GameState& state, char c) {
   }
   for (std::string& line : state.letterBoard) std::replace(line.begin(), line.end(), c, '.');
   return found;
+}
+
+doorkit::LineInput EntryInput(int maxLen) {
+  doorkit::LineInput input;
+  input.maxLen = maxLen;
+  input.echoFg = 11;
+  input.echoBg = kRed;
+  return input;
 }
 
 std::string ShowPlayScreen(Game& game) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/input.h"
 #include "game/game.h"
 
 namespace game {
@@ -28,6 +29,10 @@ bool RevealLetter(GameState& state, char c);
 
 // Redraws the play panel and reads one entry (at most one character, possibly empty),
 // returned upper case.
+// An entry of the game's prompts inside the main box: read at the cursor, at most maxLen
+// characters, echoed bright cyan on red, ended only by ENTER.
+doorkit::LineInput EntryInput(int maxLen);
+
 std::string ShowPlayScreen(Game& game);
 
 enum class LetterResult { Right, Wrong, OutOfPoints };
