@@ -3,36 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/test_machine.h"
+#include "screen/screen_test_call.h"
 #include "screen/show_text.h"
 
 namespace screen {
 namespace {
 
-using platform::testing::CallerLine;
-using platform::testing::TestMachine;
-
-class Boxes : public ::testing::Test {
- protected:
-  Boxes() : machine(line.door()), call(machine.machine) {
-    std::int16_t status = 0;
-    machine.port.Open(1, status, 0, 0, 0, 3, true);
-    call.door.localMode = 0;
-    call.caller.localDisplay = -1;
-    call.caller.ansiFlag = -1;
-    call.caller.colourFlag = -1;
-    local().SetWindow(1, 23);
-  }
-  platform::TextScreen& local() { return machine.console.Screen(); }
-  std::string Row(int row, int from, int to) {
-    return local().RowText(row).substr(static_cast<std::size_t>(from - 1),
-                                       static_cast<std::size_t>(to - from + 1));
-  }
-
-  CallerLine line;
-  TestMachine machine;
-  Call call;
-};
+using Boxes = testing::RemoteCall;
 
 Box Frame(int top, int left, int bottom, int right, int style, std::string title = {}) {
   Box box;

@@ -6,6 +6,7 @@
 
 #include "platform/testing/test_machine.h"
 #include "platform/video/ansi_driver.h"
+#include "screen/screen_test_call.h"
 
 namespace screen {
 namespace {
@@ -19,23 +20,7 @@ std::string E(std::string_view rest) {
   return std::string(1, kEsc) + std::string(rest);
 }
 
-// A remote call with the caller on a socketpair.
-class RemoteCall : public ::testing::Test {
- protected:
-  RemoteCall() : machine(line.door()), call(machine.machine) {
-    std::int16_t status = 0;
-    machine.port.Open(1, status, 0, 0, 0, 3, true);
-    call.door.localMode = 0;
-    call.caller.localDisplay = -1;
-    call.caller.ansiFlag = -1;
-    call.caller.colourFlag = -1;
-    machine.console.Screen().SetWindow(1, 23);
-  }
-
-  CallerLine line;
-  TestMachine machine;
-  Call call;
-};
+using testing::RemoteCall;
 
 TextStyle Style(int fg, int bg, int row = 0, int col = 0) {
   TextStyle style;
@@ -154,7 +139,7 @@ TEST_F(RemoteCall, NewLinesAtTheBottomSendExtraLineEnds) {
       {22, 3, "\r", 3}, {23, 1, "\r", 1}, {5, 0, "", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "row " << c.row << " count " << c.count);
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << " count " << c.count);
     call.door.cursorRow = static_cast<std::int16_t>(c.row);
     call.door.cursorCol = 9;
     call.door.inputText = c.inputText;
@@ -189,7 +174,7 @@ TEST_F(RemoteCall, RoutingByLocalModeAndLocalDisplay) {
   const Case cases[] = {
       {0, -1, true, true}, {0, 0, true, false}, {1, -1, false, true}, {1, 0, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "localMode " << c.localMode << " display " << c.localDisplay);
     platform::TextScreen& local = machine.console.Screen();
     local.ClearRows(1, 25, 0x07);
