@@ -37,7 +37,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 // One run of hangdoor with the test playing the caller.
 class DoorProcess {
  public:
-  explicit DoorProcess(const std::string& commandLine) {
+  // Runs `hangdoor <configFile> /FD`, or hangdoor with no arguments at all when configFile is
+  // empty.
+  explicit DoorProcess(const std::string& configFile) {
     int pair[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     caller_ = pair[1];
@@ -55,7 +57,11 @@ class DoorProcess {
       ::close(master_);
       ::setsid();  // no controlling terminal: the console is the one named below
       ::setenv("HANGDOOR_CONSOLE", console.c_str(), 1);
-      ::execl(HANGDOOR_BINARY, "hangdoor", commandLine.c_str(), "/FD", nullptr);
+      if (configFile.empty()) {
+        ::execl(HANGDOOR_BINARY, "hangdoor", nullptr);
+      } else {
+        ::execl(HANGDOOR_BINARY, "hangdoor", configFile.c_str(), "/FD", nullptr);
+      }
       ::_exit(127);
     }
     ::close(pair[0]);
@@ -78,7 +84,7 @@ class DoorProcess {
       pollfd fds[2] = {{caller_, POLLIN, 0}, {master_, POLLIN, 0}};
       if (::poll(fds, 2, 100) <= 0) continue;
       char buffer[4096];
-      if (fds[1].revents & POLLIN) (void)::read(master_, buffer, sizeof buffer);
+      if (fds[1].revents & POLLIN) ReadConsole();
       if (fds[0].revents & (POLLIN | POLLHUP)) {
         const ssize_t n = ::read(caller_, buffer, sizeof buffer);
         if (n <= 0) return until(received);
@@ -122,18 +128,21 @@ class DoorProcess {
         exited_ = true;
         return status;
       }
-      pollfd console{master_, POLLIN, 0};
-      if (::poll(&console, 1, 50) > 0 && (console.revents & POLLIN)) {
-        char buffer[4096];
-        (void)::read(master_, buffer, sizeof buffer);
-      }
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN)) ReadConsole();
     }
     return -1;
   }
 
-  std::string received;
+  std::string received;  // what the caller was sent
+  std::string console;   // what the sysop's terminal was sent
 
  private:
+  void ReadConsole() {
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) console.append(buffer, static_cast<std::size_t>(n));
+  }
   pid_t pid_ = -1;
   int caller_ = -1;
   int master_ = -1;
@@ -229,8 +238,10 @@ TEST(Hangdoor, NoArgumentsShowsTheMessageOnTheConsoleOnlyAndExitsZero) {
   const int status = door.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(door.console.find("No Configuration file has been specified!"), std::string::npos);
   EXPECT_TRUE(door.Expect([](const std::string&) { return true; }));
-  EXPECT_EQ(door.received, "");
+  EXPECT_EQ(door.received, "") << "nothing for a caller";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }
 
 }  // namespace
