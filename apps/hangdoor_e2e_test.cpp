@@ -115,6 +115,10 @@ class DoorProcess {
     Type(keys);
     return true;
   }
+  // Reads what is left for the caller until the door's end of the connection is closed.
+  void ReadToEnd() {
+    (void)Expect([](const std::string&) { return false; });
+  }
   void HangUp() {
     ::close(caller_);
     caller_ = -1;
@@ -239,9 +243,47 @@ TEST(Hangdoor, NoArgumentsShowsTheMessageOnTheConsoleOnlyAndExitsZero) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(door.console.find("No Configuration file has been specified!"), std::string::npos);
-  EXPECT_TRUE(door.Expect([](const std::string&) { return true; }));
+  door.ReadToEnd();
   EXPECT_EQ(door.received, "") << "nothing for a caller";
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+}
+
+// A sysop trying the door by hand from a BBS's door menu entry, "LOCAL /FD" typed on the
+// terminal itself: a local call has no caller, so that terminal is the console and shows it.
+TEST(Hangdoor, LocalCallWithFDOnItsOwnTerminalIsShownThere) {
+  platform::testing::ScratchDirectory dir;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const std::string terminal = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int tty = ::open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+    ::dup2(tty, 0);
+    ::dup2(tty, 1);
+    ::close(master);
+    ::unsetenv("HANGDOOR_CONSOLE");
+    ::execl(HANGDOOR_BINARY, "hangdoor", "LOCAL", "/FD", nullptr);
+    ::_exit(127);
+  }
+  std::string shown;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (shown.find("Welcome") == std::string::npos && Clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("Welcome"), std::string::npos) << shown;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(master);
 }
 
 }  // namespace

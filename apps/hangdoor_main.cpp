@@ -12,7 +12,6 @@
 #include "platform/serial/stream_port.h"
 #include "platform/system/clock.h"
 #include "platform/system/console_speaker.h"
-#include "platform/system/dos_text.h"
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
 #include "platform/system/signals.h"
@@ -22,13 +21,13 @@
 int main(int argc, char** argv) {
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
-  const std::string upper = platform::UpperCase(commandLine);
   // With /FD the caller's connection is standard input and output; a console that is that
-  // very terminal stays headless.
-  const int callerFd = upper.find("/FD") != std::string::npos ? 0 : -1;
-
+  // very terminal stays headless. LOCAL anywhere makes a local call with no caller at all, so
+  // the terminal is the sysop's whatever else the line says.
   platform::SystemClock clock;
   platform::ProcessEnvironment env;
+  const doorkit::CommandLine parsed = doorkit::ParseCommandLine(commandLine, env);
+  const int callerFd = parsed.fossil && !parsed.local ? 0 : -1;
   platform::FileSystem files(env);
   platform::StreamPort port(env, clock, 0, 1);
   std::unique_ptr<platform::Console> console = platform::OpenLocalConsole(env, clock, callerFd);
