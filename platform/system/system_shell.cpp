@@ -84,9 +84,15 @@ void SystemShell::Run(Console& console) {
   SignalDisposition ignoreInterrupt(SIGINT, SIG_IGN);
   SignalDisposition ignoreQuit(SIGQUIT, SIG_IGN);
 
-  console.Suspend();
+  // The descriptor is asked for while the console still holds the terminal: a suspended
+  // console reports none.
   const int terminalFd = console.PollFd();
+  console.Suspend();
   const pid_t foreground = terminalFd >= 0 ? tcgetpgrp(terminalFd) : -1;
+  // The door reads its console without blocking; the interpreter shares that open terminal
+  // and expects reads that wait, so the flag is off while it runs.
+  const int doorFlags = terminalFd >= 0 ? fcntl(terminalFd, F_GETFL) : -1;
+  if (doorFlags >= 0) fcntl(terminalFd, F_SETFL, doorFlags & ~O_NONBLOCK);
   const pid_t child = fork();
   if (child == 0) ExecInterpreter(program.c_str(), terminalFd);
   if (child > 0) {
@@ -94,6 +100,7 @@ void SystemShell::Run(Console& console) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (doorFlags >= 0) fcntl(terminalFd, F_SETFL, doorFlags);
   RestoreForeground(terminalFd, foreground);
   console.Resume();
 }

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "platform/console/console.h"
 #include "platform/testing/fakes.h"
 
 namespace platform {
@@ -95,6 +98,47 @@ TEST_F(SystemShellTest, RunsComspecOnTheSuspendedConsole) {
   EXPECT_EQ(console.Suspends(), 1);
   EXPECT_EQ(console.Resumes(), 1);
   EXPECT_EQ(interruptAfter.sa_handler, interruptBefore.sa_handler);
+}
+
+// The sysop's own terminal, not the door's standard input (which may be the caller's
+// connection), is what the interpreter reads and writes, in blocking mode; the door gets its
+// non-blocking console back afterwards.
+TEST_F(SystemShellTest, InterpreterRunsOnTheConsoleTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  const std::string terminal = ptsname(master);
+  const std::string path = dir_ + "/command";
+  {
+    std::ofstream script(path);
+    script << "#!/bin/sh\n"
+           << "in=$(readlink /proc/$$/fd/0)\n"
+           << "out=$(readlink /proc/$$/fd/1)\n"
+           << "flags=$(grep flags /proc/$$/fdinfo/0)\n"
+           << "printf '%s\\n' \"$in\" \"$out\" \"$flags\" > " << dir_ << "/marker\n";
+  }
+  chmod(path.c_str(), 0755);
+  testing::MapEnvironment env({{"COMSPEC", path}, {"HANGDOOR_CONSOLE", terminal}});
+  testing::ManualClock clock;
+  std::unique_ptr<Console> console = OpenLocalConsole(env, clock, -1);
+  ASSERT_FALSE(console->Headless());
+
+  SystemShell(env).Run(*console);
+
+  std::istringstream marker(Marker());
+  std::string in, out, flagsLine;
+  std::getline(marker, in);
+  std::getline(marker, out);
+  std::getline(marker, flagsLine);
+  EXPECT_EQ(in, terminal);
+  EXPECT_EQ(out, terminal);
+  const long flags = std::strtol(flagsLine.substr(flagsLine.find(':') + 1).c_str(), nullptr, 8);
+  EXPECT_EQ(flags & O_NONBLOCK, 0) << flagsLine;
+  ASSERT_GE(console->PollFd(), 0);
+  EXPECT_NE(fcntl(console->PollFd(), F_GETFL) & O_NONBLOCK, 0);
+  console.reset();
+  close(master);
 }
 
 TEST_F(SystemShellTest, MissingInterpreterReturnsNormally) {
