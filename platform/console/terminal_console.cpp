@@ -46,7 +46,9 @@ void RestoreArmed() {
   ::tcsetattr(fd, TCSANOW, &armed.saved);
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Faults and aborts, and the keyboard signals a sysop may send with kill (the raw terminal
+// itself never raises them). SIGHUP and SIGTERM end the call in order instead.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGINT, SIGQUIT};
 struct sigaction previousActions[std::size(kFatalSignals)];
 
 // Restores the terminal, then lets the signal do what it did before: a fault returns to the
@@ -58,7 +60,8 @@ void OnFatalSignal(int number, siginfo_t* info, void*) {
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     if (kFatalSignals[i] == number) ::sigaction(number, &previousActions[i], nullptr);
   }
-  if (info == nullptr || info->si_code <= 0) ::raise(number);
+  const bool fault = number == SIGSEGV || number == SIGBUS || number == SIGFPE;
+  if (!fault || info == nullptr || info->si_code <= 0) ::raise(number);
   errno = savedErrno;
 }
 

@@ -310,30 +310,32 @@ TEST_F(TerminalConsoleTest, TheControllingTerminalAsTheCallersLineIsHeadless) {
 // Keeps an abandoned console reachable, so a leak checker does not count it.
 Console* abandoned = nullptr;
 
-TEST_F(TerminalConsoleTest, ExitAndAbortGiveTheTerminalBack) {
-  enum class End { kExit, kAbort };
-  for (End end : {End::kExit, End::kAbort}) {
+TEST_F(TerminalConsoleTest, ExitAbortAndKeyboardSignalsGiveTheTerminalBack) {
+  // 0 is a normal exit; the signals are an abort and what a sysop's kill -INT or -QUIT sends.
+  for (int end : {0, SIGABRT, SIGINT, SIGQUIT}) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       abandoned = Open().release();
       if (abandoned->Headless()) ::_exit(99);
-      if (end == End::kExit) std::exit(3);
+      if (end == 0) std::exit(3);
       rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
-      std::abort();
+      if (end == SIGABRT) std::abort();
+      ::kill(::getpid(), end);
+      ::_exit(4);  // the signal was caught and swallowed
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (end == End::kExit) {
+    if (end == 0) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == end) << end << ": " << status;
     }
-    EXPECT_TRUE(SameMode(pty.Mode(), original));
+    EXPECT_TRUE(SameMode(pty.Mode(), original)) << end;
     std::string seen = pty.Received();
-    EXPECT_TRUE(Contains(seen, "\x1B[?1049h"));
-    EXPECT_TRUE(Contains(seen.substr(seen.find("\x1B[?1049h")), "\x1B[?1049l"));
+    EXPECT_TRUE(Contains(seen, "\x1B[?1049h")) << end;
+    EXPECT_TRUE(Contains(seen.substr(seen.find("\x1B[?1049h")), "\x1B[?1049l")) << end;
   }
 }
 
