@@ -124,17 +124,29 @@ std::string AnsiBulletinPath(std::string_view plainPath) {
   return std::string(folder) + ansiBase;
 }
 
-std::string BulletinName(std::string_view name) {
+namespace {
+
+// What a terminal could take for a command: ESC and the other bytes below 32, and DEL.
+std::string WithoutControlBytes(std::string_view name) {
   std::string shown;
   for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 32) shown += c;
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127) shown += c;
   }
+  return shown;
+}
+
+}  // namespace
+
+std::string BulletinName(std::string_view name) {
+  std::string shown = WithoutControlBytes(name);
   if (shown.size() > kTopTenNameLength) shown.resize(kTopTenNameLength);
   return shown;
 }
 
 std::string TopTenListName(std::string_view callerName) {
-  std::string name(callerName);
+  // Cleaned before the proper-casing, so a stray byte at the end does not hide a suffix.
+  std::string name = WithoutControlBytes(callerName);
   dropfiles::NameCase(name);
   return BulletinName(name);
 }

@@ -53,9 +53,10 @@ TopTenList ParseTopTen(std::string_view bytes);
 // The ANSI bulletin beside the plain one: "G" added to the base name (NOSC.BLT -> NOSCG.BLT,
 // SCORESAB.BLT -> SCORESAG.BLT, SCORES -> SCORESG).
 std::string AnsiBulletinPath(std::string_view plainPath);
-// A name as the bulletins show it: control characters dropped, cut to 41 characters.
+// A name as the bulletins show it: control characters (below 32, and DEL) dropped, cut to 41
+// characters.
 std::string BulletinName(std::string_view name);
-// A caller's name as it enters the list: BulletinName of the proper-cased name.
+// A caller's name as it enters the list: control characters dropped, proper-cased, cut.
 std::string TopTenListName(std::string_view callerName);
 // Sets the caller's place to `score` (matched without regard to case), or puts the caller in
 // place 10 when not listed and `score` beats it; then sorts best first, equal scores keeping

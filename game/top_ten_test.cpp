@@ -189,7 +189,7 @@ TEST(TopTenRenderTest, LongNamesWideScoresAndControlCharactersKeepTheColumns) {
   list.bulletinPath = "NOSC.BLT";
   const std::string long60 = "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklmn Opqrstuvwx Yzabcdefgh";
   list.places[0] = {-2000000000, long60};
-  list.places[1] = {7, "Evil\x1B[2J\x07Guy\r"};
+  list.places[1] = {7, "Evil\x1B[2J\x07Guy\x7F\r"};
   list.places[9] = {2000000000, long60};
   const TopTenFiles files = RenderTopTen(list, "Noosecraft", {2024, 3, 7, 9, 4, 0, 0});
 
@@ -215,6 +215,20 @@ TEST(TopTenRenderTest, LongNamesWideScoresAndControlCharactersKeepTheColumns) {
     });
     EXPECT_EQ(controls, bytes == &files.ansi ? 2 * 2 + 1 + 10 * 4 + 1 : 0);
   }
+}
+
+TEST(TopTenNameTest, CallersNamesEnterTheListCleanedProperCasedAndCut) {
+  struct {
+    const char* caller;
+    std::string listed;
+  } const cases[] = {
+      {"JOHN SMITH III", "John Smith III"},
+      {"JOHN SMITH III\x07", "John Smith III"},
+      {"\x1B[5mMARY\x7F JONES", "[5Mmary Jones"},
+      {"ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ",
+       "Abcdefghij Abcdefghij Abcdefghij Abcdefgh"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TopTenListName(c.caller), c.listed) << c.caller;
 }
 
 TEST_F(TopTenTest, LoadingReplacesOnlyAMissingOrTooShortDataFile) {
@@ -333,7 +347,7 @@ TEST_F(TopTenTest, UpdatesPlaceTheCaller) {
              {" 0 ", ""},
              {" 0 ", ""}})},
       {"control characters never reach the list", Data({}), "EVIL\x1B[2J\x07GUY", 500,
-       Data({{" 500 ", "Evil[2JGuy"}})},
+       Data({{" 500 ", "Evil[2Jguy"}})},
       {"...and the cleaned name is found again", Data({{" 500 ", "Evil[2JGuy"}}),
        "evil\x1B[2J\x07guy", 9, Data({{" 9 ", "Evil[2JGuy"}})},
       {"a long name is cut", Data({}), "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLMN OPQRS", 600,
