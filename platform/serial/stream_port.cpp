@@ -322,6 +322,7 @@ void StreamPort::SendText(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
   std::size_t sent = 0;
   std::int64_t lastProgress = clock_.MonotonicMs();
+  std::int64_t lastByteSent = lastProgress;
   while (sent < text.size()) {
     if (LineGone()) {
       RaiseCarrierLoss();
@@ -334,6 +335,7 @@ void StreamPort::SendText(std::string_view text) {
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
         lastProgress = clock_.MonotonicMs();
+        lastByteSent = lastProgress;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -343,8 +345,13 @@ void StreamPort::SendText(std::string_view text) {
         return;
       }
     }
-    // Held by XOFF (ours or the terminal's) for too long: carry on as if XON had come.
     std::int64_t now = clock_.MonotonicMs();
+    if (now - lastByteSent >= stallLimitMs_) {
+      gone_ = true;
+      RaiseCarrierLoss();
+      return;
+    }
+    // Held by XOFF (ours or the terminal's) for too long: carry on as if XON had come.
     if ((paused_ || outKind_ == Kind::kTerminal) && now - lastProgress >= xoffLimitMs_) {
       ReleaseHeldOutput();
       lastProgress = now;

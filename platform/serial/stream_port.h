@@ -24,6 +24,10 @@ class StreamPort final : public SerialPort {
   // A send held by the caller's XOFF for this long resumes as if XON had come: a caller who
   // pressed Ctrl-S and walked away must not freeze the node.
   static constexpr int kDefaultXoffLimitMs = 60'000;
+  // A send that cannot move a single byte for as long as the keyboard time-out means the
+  // caller's end is gone without a word (a connection that died with no hang-up and no end of
+  // file): the line counts as lost, so the call ends instead of the node freezing.
+  static constexpr int kDefaultStallLimitMs = 300'000;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
   StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
@@ -43,6 +47,7 @@ class StreamPort final : public SerialPort {
   int PollFd() const override { return in_; }
 
   void SetXoffLimitMs(int ms) { xoffLimitMs_ = ms; }
+  void SetStallLimitMs(int ms) { stallLimitMs_ = ms; }
 
  private:
   enum class Mode { kClosed, kUart, kFossil };
@@ -90,6 +95,7 @@ class StreamPort final : public SerialPort {
   bool paused_ = false;        // XOFF received, XON not yet
   bool gone_ = false;          // the line is known to be lost until the next Open
   int xoffLimitMs_ = kDefaultXoffLimitMs;
+  int stallLimitMs_ = kDefaultStallLimitMs;
   std::deque<std::uint8_t> received_;
 };
 

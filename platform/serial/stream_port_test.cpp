@@ -268,6 +268,19 @@ TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
   EXPECT_FALSE(port.CarrierLossRaised());
 }
 
+// A caller whose end died without hanging up: nothing is read any more, the buffers fill,
+// and the send gives up as for a lost carrier instead of holding the node for ever.
+TEST_P(StreamPortTest, SendThatCannotMoveForTheStallLimitIsCarrierLoss) {
+  testing::ManualClock manual;
+  Link link(GetParam(), manual);
+  link.Open();
+  StreamPort& port = *link.port;
+  port.SendText(std::string(4 << 20, 'x'));  // every wait moves the clock on
+  EXPECT_TRUE(port.CarrierLossRaised());
+  EXPECT_GE(manual.MonotonicMs(), StreamPort::kDefaultStallLimitMs);
+  EXPECT_TRUE(port.CarrierLost());
+}
+
 TEST_P(StreamPortTest, HangUpIsCarrierLossEvenAfterReopening) {
   struct Check {
     const char* name;
