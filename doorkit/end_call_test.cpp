@@ -11,6 +11,7 @@ namespace {
 
 using testing::DoorCall;
 using testing::DoorSysLines;
+using testing::TextFile;
 
 TEST(ErrorTrap, LogLineAndMessages) {
   const platform::LocalTime when{1993, 1, 2, 14, 5, 9, 0};
@@ -164,30 +165,164 @@ TEST(LoadDropFile, MissingAndBadFiles) {
 
 TEST(LoadDropFile, AMissingConfigurationFileIsFileNotFound) {
   DoorCall door;
-  EXPECT_THROW(door.StartUp("nosuch.cfg"), platform::DosError);
+  try {
+    door.StartUp("nosuch.cfg");
+    ADD_FAILURE() << "the start-up went on without its configuration file";
+  } catch (const platform::DosError& error) {
+    EXPECT_EQ(error.Number(), 53);
+    EXPECT_EQ(error.Location(), 0);
+  }
 }
 
-TEST(LoadDropFile, DamagedDropFilesLoadOrEndThroughTheTrap) {
-  std::string random(5000, '\0');
+// Bytes that look like nothing in particular, the same on every run.
+std::string RandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
   unsigned seed = 12345;
-  for (char& ch : random) {
+  for (char& ch : bytes) {
     seed = seed * 1103515245 + 12345;
     ch = static_cast<char>(seed >> 16);
   }
-  const std::string inputs[] = {random, std::string(1 << 20, 'x') + "\r\n2400\r\n",
-                                std::string(300, '\0'), "COM1:\r\n2400\r\n", ""};
-  for (const std::string& bytes : inputs) {
+  return bytes;
+}
+
+// What is left of a call that was started through the error trap.
+struct Ending {
+  int code = -1;
+  std::string logged;    // PORTIX.ERR; empty when nothing was logged
+  std::string dropFile;  // DOOR.SYS afterwards
+};
+
+// Starts the call as the door does, with the error trap around it; a call that starts ends
+// at once as when the caller hangs up, so the drop file is written back.
+Ending StartAndHangUp(DoorCall& door) {
+  Ending ending;
+  ending.code = door.RunToEnd([&] {
+    try {
+      door.StartUp();
+      EndCall(door.call, "N");
+    } catch (const platform::DosError& error) {
+      ReportError(door.call, error.Number(), error.Location());
+    }
+  });
+  if (door.machine.files.Exists("PORTIX.ERR")) {
+    ending.logged = door.machine.files.ReadAll("PORTIX.ERR");
+  }
+  ending.dropFile = door.machine.files.ReadAll("DOOR.SYS");
+  return ending;
+}
+
+std::string LfFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  return bytes;
+}
+
+TEST(LoadDropFile, BadConfigurationFilesLoadOrEndThroughTheTrap) {
+  enum class End { Loaded, ConfigurationError, Trapped };
+  struct Case {
+    const char* name;
+    std::string config;  // nosc1.cfg
+    End end;
+    int number = 0;  // of the error trapped
+    int location = 0;
+  };
+  const std::string rest = "\r\nThe Test BBS\r\nSam\r\nSysop\r\n";
+  const std::string random = RandomBytes(5000);
+  // Random bytes with no line end and no Ctrl-Z in them.
+  std::string randomLines[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    randomLines[i] = random.substr(i * 100, 100);
+    for (char& ch : randomLines[i]) {
+      if (ch == '\r' || ch == '\n' || ch == '\x1A') ch = '?';
+    }
+  }
+  const std::string megabyte(1 << 20, 'x');
+  const std::string nuls(300, '\0');
+  const Case cases[] = {
+      // A Ctrl-Z ends the text after its second line.
+      {"random bytes", random, End::Trapped, 62, 0},
+      {"four lines of random bytes",
+       randomLines[0] + "\r\n" + randomLines[1] + "\r\n" + randomLines[2] + "\r\n" + randomLines[3],
+       End::ConfigurationError},
+      {"random bytes before the drop-file name", randomLines[0] + "\\DOOR.SYS" + rest, End::Trapped,
+       53, 30},
+      {"a 1 MB line and no line end", megabyte, End::Trapped, 62, 0},
+      {"a 1 MB path", megabyte + "\\DOOR.SYS" + rest, End::Trapped, 53, 30},
+      {"a 1 MB BBS name", "door.sys\r\n" + megabyte + "\r\nSam\r\nSysop\r\n", End::Loaded},
+      {"NUL bytes", nuls, End::Trapped, 62, 0},
+      {"four lines of NUL bytes", nuls + "\r\n" + nuls + "\r\n" + nuls + "\r\n" + nuls + "\r\n",
+       End::ConfigurationError},
+      {"a NUL after the drop-file name", std::string("door.sys\0", 9) + rest,
+       End::ConfigurationError},
+      {"NUL bytes in the names", "door.sys\r\n" + nuls + "\r\n" + nuls + "\r\n" + nuls,
+       End::Loaded},
+      {"empty", "", End::Trapped, 62, 0},
+      {"three lines", "door.sys\r\nThe Test BBS\r\nSam\r\n", End::Trapped, 62, 0},
+      {"three lines, the last without a line end", "door.sys\r\nThe Test BBS\r\nSam", End::Trapped,
+       62, 0},
+  };
+  ASSERT_LT(platform::SplitTextLines(random).size(), 4u) << "the random case needs a new seed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DoorCall door;
-    door.machine.files.WriteAll("DOOR.SYS", bytes);
-    door.RunToEnd([&] {
-      try {
-        door.StartUp();
-        EndCall(door.call, "N");
-      } catch (const platform::DosError& error) {
-        ReportError(door.call, error.Number(), error.Location());
-      }
-    });
+    door.machine.files.WriteAll("nosc1.cfg", c.config);
+    const std::string asRead = LfFile(DoorSysLines());
+    door.machine.files.WriteAll("DOOR.SYS", asRead);
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.code, 0);
+    if (c.end == End::Trapped) {
+      const std::string line = ErrorLogLine(c.number, c.location, door.machine.clock.Now());
+      // The number, the location and the date; the seconds depend on the waits before.
+      EXPECT_EQ(ending.logged.substr(0, line.find(" AT ")), line.substr(0, line.find(" AT ")));
+      EXPECT_EQ(ending.logged.find("\r\n"), ending.logged.size() - 2) << "one line";
+      EXPECT_NE(door.Row(20).find(ErrorMessageText(c.number)), std::string::npos);
+    } else {
+      EXPECT_EQ(ending.logged, "");
+    }
+    bool configurationError = false;
+    for (int row = 1; row <= 23; ++row) {
+      configurationError |= door.Row(row).rfind("Configuration error!", 0) == 0;
+    }
+    EXPECT_EQ(configurationError, c.end == End::ConfigurationError);
+    // A call that loaded writes DOOR.SYS back, with CR LF line ends; any other leaves it.
+    EXPECT_EQ(ending.dropFile, c.end == End::Loaded ? TextFile(DoorSysLines()) : asRead);
+  }
+}
+
+TEST(LoadDropFile, DamagedDropFilesLoadOrEndThroughTheTrap) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // DOOR.SYS
+    std::string line1, line2;
+  };
+  const std::string random = RandomBytes(5000);
+  const std::string megabyte(1 << 20, 'x');
+  const std::string nuls(300, '\0');
+  const Case cases[] = {
+      {"random bytes", random, platform::SplitTextLines(random)[0],
+       platform::SplitTextLines(random)[1]},
+      {"a 1 MB line", megabyte + "\r\n2400\r\n", megabyte, "2400"},
+      {"NUL bytes", nuls, nuls, ""},
+      {"two lines", "COM1:\r\n2400\r\n", "COM1:", "2400"},
+      {"empty", "", "", ""},
+  };
+  // Lines 19 (minutes allowed) and 33 (the main directory) are missing from every file.
+  ASSERT_LT(platform::SplitTextLines(random).size(), 19u) << "the random case needs a new seed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.machine.files.WriteAll("DOOR.SYS", c.bytes);
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.code, 0);
     EXPECT_EQ(door.call.caller.dropFileType, dropfiles::DropFileType::DoorSys);
+    EXPECT_EQ(ending.logged, "") << "every one loads";
+    // Written back short, with no time left; what the file carried goes back as it came.
+    const std::vector<std::string> written = platform::SplitTextLines(ending.dropFile);
+    ASSERT_EQ(written.size(), 32u);
+    EXPECT_EQ(ending.dropFile.size() - ending.dropFile.rfind("\r\n"), 2u) << "CR LF text";
+    EXPECT_EQ(written[0], c.line1);
+    EXPECT_EQ(written[1], c.line2);
+    EXPECT_EQ(written[18], "0");
   }
 }
 

@@ -9,6 +9,8 @@
 #include "doorkit/door_test_call.h"
 #include "platform/system/signals.h"
 #include "platform/video/ansi_driver.h"
+#include "screen/show_text.h"
+#include "screen/status_line.h"
 
 namespace doorkit {
 namespace {
@@ -205,6 +207,99 @@ TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
   };
   Read(Line(5));
   EXPECT_EQ(door.call.door.minutesLeft, 48);
+}
+
+TEST_F(Input, PastTwentyWrappedRowsTheLineStopsWrappingAndKeepsEveryCharacter) {
+  screen::Call& call = door.call;
+  screen::ClearLocal(call);
+  call.door.cursorRow = 1;
+  call.door.cursorCol = 1;
+  door.Sent();
+  door.sent.clear();
+  // On every row the 16th "word" reaches column 79 and is carried to the next row, so each
+  // wrapped row keeps 15 words: 20 wrapped rows take 300 words, the rest stays on row 21.
+  std::string typed;
+  for (int i = 0; i < 480; ++i) {
+    chunks.push_back("word ");
+    typed += "word ";
+  }
+  chunks.push_back("end");
+  typed += "end";
+  chunks.push_back("\r");
+  int widestDoor = 0;
+  int widestLocal = 0;
+  door.machine.clock.onWait = [&] {
+    widestDoor = std::max<int>(widestDoor, call.door.cursorCol);
+    widestLocal = std::max(widestLocal, door.machine.console.Screen().CursorCol());
+    door.Sent();  // the caller reads what the door echoed, so the door's sends never stall
+    if (!chunks.empty()) {
+      door.line.Type(chunks.front());
+      chunks.pop_front();
+    }
+  };
+  EXPECT_EQ(Read(Line(0)), typed);
+  EXPECT_LE(widestDoor, 80);
+  EXPECT_LE(widestLocal, 80);
+  EXPECT_EQ(call.door.cursorRow, 22) << "21 rows and the closing new line";
+
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "word ";
+  platform::TextScreen remote;
+  remote.SetWindow(1, 23);
+  platform::AnsiDriver terminal(remote);
+  terminal.Write(door.Sent());
+  for (const platform::TextScreen* screen : {&remote, &door.machine.console.Screen()}) {
+    for (int row = 1; row <= 20; ++row) {
+      EXPECT_EQ(screen->RowText(row).substr(0, 80), fifteen + std::string(5, ' ')) << row;
+    }
+    // Row 21 keeps its first 79 columns; every later character went to column 80.
+    EXPECT_EQ(screen->RowText(21).substr(0, 80), (fifteen + "word ").substr(0, 79) + "d");
+    EXPECT_EQ(screen->RowText(22).find_first_not_of(' '), std::string::npos);
+  }
+}
+
+TEST(TimeLeft, TheMinutesTheSysopTookAreMissingFromTheDropFileWrittenBack) {
+  struct Case {
+    const char* name;
+    int secondsBefore;  // idle before the line is asked for (the start-up ran at 14:05:09)
+    int secondsAfter;   // until the caller hangs up
+    const char* line19;
+  };
+  const Case cases[] = {
+      // 60 allowed - 10 taken - 0 minutes in the door.
+      {"hung up in the minute the door started", 0, 1, "50"},
+      // The refresh at 14:06:00 counts one minute in the door: 60 - 10 - 1.
+      {"hung up after the minute turned", 50, 2, "49"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;  // DOOR.SYS line 18 is 3600 seconds, line 19 is 60 minutes
+    door.StartUp();
+    EXPECT_EQ(door.call.door.minutesLeft, 60);
+    // The sysop takes 10 minutes; the key handling redraws the status line.
+    door.call.door.timeAdjust = 10;
+    screen::DrawStatusLine(door.call);
+    door.machine.clock.AdvanceSeconds(c.secondsBefore);
+    const std::int64_t start = door.machine.clock.MonotonicMs();
+    door.machine.clock.onWait = [&] {
+      if (door.line.caller() >= 0 &&
+          door.machine.clock.MonotonicMs() - start >= c.secondsAfter * 1000) {
+        door.line.HangUp();
+      }
+    };
+    EXPECT_EQ(door.RunToEnd([&] {
+      LineInput in;
+      in.maxLen = 5;
+      InputLine(door.call, in);
+    }),
+              0);
+    const std::vector<std::string> written =
+        platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[17], "3600") << "the seconds read are written as read";
+    EXPECT_EQ(written[18], c.line19);
+    EXPECT_FALSE(door.machine.files.Exists("PORTIX.ERR"));
+  }
 }
 
 TEST(PressEnter, PromptWaitsForOneKeyAndPutsTheCursorBack) {
