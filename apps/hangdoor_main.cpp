@@ -21,11 +21,11 @@
 int main(int argc, char** argv) {
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
+  platform::SystemClock clock;
+  platform::ProcessEnvironment env;
   // With /FD the caller's connection is standard input and output; a console that is that
   // very terminal stays headless. LOCAL anywhere makes a local call with no caller at all, so
   // the terminal is the sysop's whatever else the line says.
-  platform::SystemClock clock;
-  platform::ProcessEnvironment env;
   const doorkit::CommandLine parsed = doorkit::ParseCommandLine(commandLine, env);
   const int callerFd = parsed.fossil && !parsed.local ? 0 : -1;
   platform::FileSystem files(env);

@@ -346,7 +346,7 @@ void StreamPort::SendText(std::string_view text) {
       }
     }
     std::int64_t now = clock_.MonotonicMs();
-    if (now - lastByteSent >= stallLimitMs_) {
+    if (now - lastByteSent >= kDefaultStallLimitMs) {
       gone_ = true;
       RaiseCarrierLoss();
       return;

@@ -47,7 +47,6 @@ class StreamPort final : public SerialPort {
   int PollFd() const override { return in_; }
 
   void SetXoffLimitMs(int ms) { xoffLimitMs_ = ms; }
-  void SetStallLimitMs(int ms) { stallLimitMs_ = ms; }
 
  private:
   enum class Mode { kClosed, kUart, kFossil };
@@ -95,7 +94,6 @@ class StreamPort final : public SerialPort {
   bool paused_ = false;        // XOFF received, XON not yet
   bool gone_ = false;          // the line is known to be lost until the next Open
   int xoffLimitMs_ = kDefaultXoffLimitMs;
-  int stallLimitMs_ = kDefaultStallLimitMs;
   std::deque<std::uint8_t> received_;
 };
 
