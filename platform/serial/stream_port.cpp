@@ -346,7 +346,7 @@ void StreamPort::SendText(std::string_view text) {
       }
     }
     std::int64_t now = clock_.MonotonicMs();
-    if (now - lastByteSent >= kDefaultStallLimitMs) {
+    if (now - lastByteSent >= kStallLimitMs) {
       gone_ = true;
       RaiseCarrierLoss();
       return;

@@ -27,7 +27,7 @@ class StreamPort final : public SerialPort {
   // A send that cannot move a single byte for as long as the keyboard time-out means the
   // caller's end is gone without a word (a connection that died with no hang-up and no end of
   // file): the line counts as lost, so the call ends instead of the node freezing.
-  static constexpr int kDefaultStallLimitMs = 300'000;
+  static constexpr int kStallLimitMs = 300'000;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
   StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);

@@ -277,7 +277,7 @@ TEST_P(StreamPortTest, SendThatCannotMoveForTheStallLimitIsCarrierLoss) {
   StreamPort& port = *link.port;
   port.SendText(std::string(4 << 20, 'x'));  // every wait moves the clock on
   EXPECT_TRUE(port.CarrierLossRaised());
-  EXPECT_GE(manual.MonotonicMs(), StreamPort::kDefaultStallLimitMs);
+  EXPECT_GE(manual.MonotonicMs(), StreamPort::kStallLimitMs);
   EXPECT_TRUE(port.CarrierLost());
 }
 
