@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "doorkit/call.h"
 #include "doorkit/command_line.h"
 #include "game/run_game.h"
 #include "platform/console/console.h"
+#include "platform/console/system_shell.h"
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
 #include "platform/serial/stream_port.h"
@@ -15,8 +17,6 @@
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
 #include "platform/system/signals.h"
-#include "platform/system/system_shell.h"
-#include "screen/call.h"
 
 int main(int argc, char** argv) {
   platform::InstallCallSignalHandlers();
@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Speaker> speaker =
       platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());
   platform::SystemShell shell(env);
-  platform::Machine machine{clock, env, files, *console, port, *speaker, shell};
+  platform::SignalHangup hangup;
+  platform::Machine machine{clock, env, files, *console, port, *speaker, shell, hangup};
 
-  screen::Call call(machine);
+  doorkit::Call call(machine);
   try {
     game::RunGame(call, commandLine);
   } catch (const platform::ProgramExit& exit) {

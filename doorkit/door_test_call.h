@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/call.h"
 #include "doorkit/start_door.h"
 #include "platform/system/errors.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
-#include "screen/call.h"
 
 namespace doorkit::testing {
 
@@ -125,8 +125,8 @@ struct DoorCall {
   platform::testing::TestMachine machine{line.door()};
   CountingPort port{machine.port};
   platform::Machine counted{machine.clock, machine.env,     machine.files, machine.console,
-                            port,          machine.speaker, machine.shell};
-  screen::Call call{counted};
+                            port,          machine.speaker, machine.shell, machine.hangup};
+  Call call{counted};
   std::string sent;
 };
 

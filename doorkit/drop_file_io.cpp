@@ -32,7 +32,7 @@ void AtLocation(int location, Action action) {
   }
 }
 
-void ReadDoorSysFile(screen::Call& call, const std::string& path) {
+void ReadDoorSysFile(Call& call, const std::string& path) {
   call.caller.dropFileType = dropfiles::DropFileType::DoorSys;
   CheckDropFile(call, path, kDoorSysLocation);
   AtLocation(kDoorSysLocation, [&] {
@@ -42,25 +42,26 @@ void ReadDoorSysFile(screen::Call& call, const std::string& path) {
   });
 }
 
-[[noreturn]] void ConfigurationError(screen::Call& call) {
-  screen::BeepLocal(call);
-  screen::ShowLocal(call, 0, 0, "", 15, 0, true);
-  screen::ShowLocal(call, 0, 0,
+[[noreturn]] void ConfigurationError(Call& call) {
+  screen::BeepLocal(call.display);
+  screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+  screen::ShowLocal(call.display, 0, 0,
                     "Configuration error!  You must specify the path to one of the following:", 15,
                     0, true);
-  screen::ShowLocal(call, 0, 0, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", 15,
-                    0, true);
-  screen::ShowLocal(call, 0, 0, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
-                    15, 0, true);
+  screen::ShowLocal(call.display, 0, 0,
+                    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", 15, 0, true);
+  screen::ShowLocal(call.display, 0, 0,
+                    "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.", 15, 0,
+                    true);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
 
 // A format this door recognises but does not read yet.
-[[noreturn]] void NotReadYet(screen::Call& call) {
-  screen::BeepLocal(call);
-  screen::ShowLocal(call, 0, 0, "", 15, 0, true);
-  screen::ShowLocal(call, 0, 0,
+[[noreturn]] void NotReadYet(Call& call) {
+  screen::BeepLocal(call.display);
+  screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+  screen::ShowLocal(call.display, 0, 0,
                     "This drop-file format is not supported yet: " + call.caller.dropFilePath, 15,
                     0, true);
   Pause(call, 3);
@@ -69,7 +70,7 @@ void ReadDoorSysFile(screen::Call& call, const std::string& path) {
 
 }  // namespace
 
-void WaitForLocalKey(screen::Call& call, int seconds) {
+void WaitForLocalKey(Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
   for (;;) {
@@ -83,7 +84,7 @@ void WaitForLocalKey(screen::Call& call, int seconds) {
   }
 }
 
-void CheckDropFile(screen::Call& call, const std::string& path, int location) {
+void CheckDropFile(Call& call, const std::string& path, int location) {
   bool exists = false;
   try {
     exists = call.machine.files.Exists(path);
@@ -91,14 +92,14 @@ void CheckDropFile(screen::Call& call, const std::string& path, int location) {
     exists = false;  // an unmapped drive or a missing directory: no such file either
   }
   if (exists) return;
-  screen::ClearLocal(call);
-  screen::BeepLocal(call);
-  screen::ShowLocal(call, 19, 20, "Error reading System File!!", 12, 0, false);
+  screen::ClearLocal(call.display);
+  screen::BeepLocal(call.display);
+  screen::ShowLocal(call.display, 19, 20, "Error reading System File!!", 12, 0, false);
   WaitForLocalKey(call, 3);
   ReportError(call, platform::dos_error::kFileNotFound, location);
 }
 
-void LoadDropFile(screen::Call& call) {
+void LoadDropFile(Call& call) {
   dropfiles::CallerRecord& caller = call.caller;
   switch (dropfiles::RecogniseDropFile(caller.dropFilePath)) {
     case dropfiles::DropFileType::None:
@@ -111,7 +112,7 @@ void LoadDropFile(screen::Call& call) {
   }
 }
 
-void SaveDropFile(screen::Call& call) {
+void SaveDropFile(Call& call) {
   const dropfiles::WriteBackValues times{call.door.minutesLeft, call.door.minutesOn,
                                          call.door.timeAdjust, call.door.localMode == 1};
   switch (call.caller.dropFileType) {
@@ -124,10 +125,10 @@ void SaveDropFile(screen::Call& call) {
       return;  // never written back
     case dropfiles::DropFileType::None: {
       platform::TextScreen& local = call.machine.console.Screen();
-      screen::BeepLocal(call);
-      screen::ClearLocal(call);
+      screen::BeepLocal(call.display);
+      screen::ClearLocal(call.display);
       screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
-      screen::ShowLocal(call, 20, 20, "Error writing System File!!", 15, 0, false);
+      screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", 15, 0, false);
       Pause(call, 4);
       return;
     }

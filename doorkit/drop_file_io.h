@@ -5,20 +5,20 @@
 
 #include <string>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // Picks the reader by the name at the end of caller.dropFilePath and fills the caller
 // record; an unknown name shows the configuration error and ends the program.
-void LoadDropFile(screen::Call& call);
+void LoadDropFile(Call& call);
 // Returns only if a file of that name exists; otherwise tells the sysop and hands error 53
 // with the reader's location number to the error trap.
-void CheckDropFile(screen::Call& call, const std::string& path, int location);
+void CheckDropFile(Call& call, const std::string& path, int location);
 // Writes the caller record back into the drop file it was read from.
-void SaveDropFile(screen::Call& call);
+void SaveDropFile(Call& call);
 
 // Waits up to `seconds`, or until the sysop presses a key.
-void WaitForLocalKey(screen::Call& call, int seconds);
+void WaitForLocalKey(Call& call, int seconds);
 
 }  // namespace doorkit

@@ -44,9 +44,9 @@ std::string Padding(std::size_t length) {
   return std::string(static_cast<std::size_t>(blanks), ' ');
 }
 
-void ShowFarewell(screen::Call& call) {
+void ShowFarewell(Call& call) {
   const bool ansi = call.caller.ansiFlag == -1;
-  screen::NewLines(call, 1);
+  screen::NewLines(call.display, 1);
 
   screen::TextStyle first;
   first.foreground = 14;
@@ -56,9 +56,9 @@ void ShowFarewell(screen::Call& call) {
   const std::string& product = call.identity.productName;
   std::string thanks = "Thank you for using ^" + product + "^";
   if (!ansi) thanks = Padding(20 + product.size()) + thanks;
-  screen::ShowText(call, thanks, first);
+  screen::ShowText(call.display, thanks, first);
 
-  screen::NewLines(call, 1);
+  screen::NewLines(call.display, 1);
   screen::TextStyle second;
   second.foreground = 11;
   second.colourCodes = true;
@@ -66,14 +66,14 @@ void ShowFarewell(screen::Call& call) {
   const std::string bbs(platform::TrimBlanks(call.caller.bbsName));
   std::string reload = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) reload = Padding(18 + bbs.size() + 9) + reload;
-  screen::ShowText(call, reload, second);
+  screen::ShowText(call.display, reload, second);
 
   screen::TextStyle blank;
   blank.newLine = true;
-  screen::ShowText(call, " ", blank);
+  screen::ShowText(call.display, " ", blank);
 }
 
-void GiveBackPort(screen::Call& call) {
+void GiveBackPort(Call& call) {
   call.carrierLostHandler = nullptr;
   if (call.machine.port.IsOpen()) call.machine.port.Close();
 }
@@ -93,12 +93,12 @@ std::string ErrorLogLine(int number, int location, const platform::LocalTime& no
          platform::ClockText(now);
 }
 
-void EndCall(screen::Call& call, std::string_view farewell) {
+void EndCall(Call& call, std::string_view farewell) {
   call.ending = true;
   call.configFile.reset();
   if (call.commandArgs.find("LOCAL") != std::string::npos) {
-    screen::ShowLocal(call, 0, 0, "", 15, 0, true);
-    screen::ShowLocal(call, 0, 0, "Returning you to DOS", 15, 0, true);
+    screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+    screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", 15, 0, true);
   } else {
     if (platform::UpperCase(farewell) == "Y") ShowFarewell(call);
     try {
@@ -112,7 +112,7 @@ void EndCall(screen::Call& call, std::string_view farewell) {
   throw platform::ProgramExit{0};
 }
 
-void ReportError(screen::Call& call, int errorNumber, int location) {
+void ReportError(Call& call, int errorNumber, int location) {
   call.ending = true;
   call.configFile.reset();
   if (location >= 10 && location <= 70 && location % 10 == 0) {
@@ -122,11 +122,11 @@ void ReportError(screen::Call& call, int errorNumber, int location) {
   const std::string_view message = ErrorMessageText(errorNumber);
 
   platform::TextScreen& local = call.machine.console.Screen();
-  screen::ClearLocal(call);
-  screen::BeepLocal(call);
+  screen::ClearLocal(call.display);
+  screen::BeepLocal(call.display);
   screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
-  screen::ShowLocal(call, 20, 20, message, 12 + 16, 0, false);
-  screen::ShowLocal(call, 0, 0, "  Aborting.......", 15, 0, true);
+  screen::ShowLocal(call.display, 20, 20, message, 12 + 16, 0, false);
+  screen::ShowLocal(call.display, 0, 0, "  Aborting.......", 15, 0, true);
   WaitForLocalKey(call, 2);
 
   try {
@@ -136,7 +136,7 @@ void ReportError(screen::Call& call, int errorNumber, int location) {
     // The log cannot be written (disk full, read-only directory): the sysop is told on the
     // console, and the door still ends as it always does.
     screen::ShowLocal(
-        call, 22, 20,
+        call.display, 22, 20,
         "PORTIX.ERR could not be written: " + std::string(ErrorMessageText(logError.Number())), 15,
         0, false);
     Pause(call, 2);

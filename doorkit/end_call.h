@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // Farewell flag "Y" shows the farewell lines; "N" leaves without. Writes the drop file back.
-[[noreturn]] void EndCall(screen::Call& call, std::string_view farewell);
+[[noreturn]] void EndCall(Call& call, std::string_view farewell);
 
 // Shows the error on the local console, appends it to PORTIX.ERR and ends the program
 // without writing the drop file back.
-[[noreturn]] void ReportError(screen::Call& call, int errorNumber, int location);
+[[noreturn]] void ReportError(Call& call, int errorNumber, int location);
 
 // The message the error trap shows for a run-time error number ("Undefined error" for a
 // number it does not know).

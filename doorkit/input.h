@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
@@ -24,19 +24,21 @@ struct LineInput {
   int promptRow = 0;  // 0: at cursorRow / cursorCol
   int promptCol = 0;
   int echo = 1;  // 1: typed characters are shown on both screens
+  // false: the line ends without moving to a new line (the press-ENTER prompt)
+  bool newLineAfter = true;
 };
 
-// Reads one line into call.door.inputText.
-void InputLine(screen::Call& call, const LineInput& input);
+// Reads one line from either keyboard and returns it.
+std::string InputLine(Call& call, const LineInput& input);
 // " Press (ENTER) to Continue " and one key from either side.
-void PressEnter(screen::Call& call);
+void PressEnter(Call& call);
 // One pass of the keyboard time-out, time-limit and idle-refresh checks.
-void CheckIdleAndTime(screen::Call& call);
+void CheckIdleAndTime(Call& call);
 // The carrier-loss handler; never returns.
-[[noreturn]] void OnCarrierLost(screen::Call& call);
-// Sets lastKeyCode: the first byte plus 256 times the second.
-void KeyCode(screen::Call& call, std::string_view key);
+[[noreturn]] void OnCarrierLost(Call& call);
+// A key's code: the first byte plus 256 times the second (F1, 0 and 3Bh, is 3B00h).
+std::int32_t KeyCode(std::string_view key);
 // Seconds since midnight of the clock.
-std::int32_t SecondsOfDay(screen::Call& call);
+std::int32_t SecondsOfDay(Call& call);
 
 }  // namespace doorkit

@@ -7,10 +7,10 @@
 #include <deque>
 
 #include "doorkit/door_test_call.h"
+#include "doorkit/status_line.h"
 #include "platform/system/signals.h"
 #include "platform/video/ansi_driver.h"
 #include "screen/show_text.h"
-#include "screen/status_line.h"
 
 namespace doorkit {
 namespace {
@@ -39,10 +39,7 @@ class Input : public ::testing::Test {
     in.echoBg = 4;
     return in;
   }
-  std::string Read(const LineInput& in) {
-    InputLine(door.call, in);
-    return door.call.door.inputText;
-  }
+  std::string Read(const LineInput& in) { return InputLine(door.call, in); }
 
   DoorCall door;
   std::deque<std::string> chunks;
@@ -50,10 +47,10 @@ class Input : public ::testing::Test {
 
 TEST_F(Input, EnterAloneGivesAnEmptyLineAndANewLine) {
   door.Sent();
-  door.call.door.cursorRow = 5;
+  door.call.display.cursorRow = 5;
   chunks = {"\r"};
   EXPECT_EQ(Read(Line(10)), "");
-  EXPECT_EQ(door.call.door.cursorRow, 6);
+  EXPECT_EQ(door.call.display.cursorRow, 6);
   EXPECT_NE(door.Sent().find("\r\n"), std::string::npos);
 }
 
@@ -106,9 +103,9 @@ TEST_F(Input, BackspaceOnAnEmptyFirstRowDoesNothing) {
 }
 
 TEST_F(Input, WordWrapMovesTheLastWordToTheNextRowOnBothScreens) {
-  screen::Call& call = door.call;
-  call.door.cursorRow = 3;
-  call.door.cursorCol = 1;
+  Call& call = door.call;
+  call.display.cursorRow = 3;
+  call.display.cursorCol = 1;
   door.Sent();
   door.sent.clear();
   std::string typed;
@@ -128,9 +125,9 @@ TEST_F(Input, WordWrapMovesTheLastWordToTheNextRowOnBothScreens) {
 }
 
 TEST_F(Input, BackspaceAtTheStartOfAWrappedRowReturnsToTheRowAbove) {
-  screen::Call& call = door.call;
-  call.door.cursorRow = 3;
-  call.door.cursorCol = 1;
+  Call& call = door.call;
+  call.display.cursorRow = 3;
+  call.display.cursorCol = 1;
   std::string typed;
   for (int i = 0; i < 15; ++i) typed += "word ";
   typed += "tail";
@@ -210,10 +207,10 @@ TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
 }
 
 TEST_F(Input, PastTwentyWrappedRowsTheLineStopsWrappingAndKeepsEveryCharacter) {
-  screen::Call& call = door.call;
-  screen::ClearLocal(call);
-  call.door.cursorRow = 1;
-  call.door.cursorCol = 1;
+  Call& call = door.call;
+  screen::ClearLocal(call.display);
+  call.display.cursorRow = 1;
+  call.display.cursorCol = 1;
   door.Sent();
   door.sent.clear();
   // On every row the 16th "word" reaches column 79 and is carried to the next row, so each
@@ -229,7 +226,7 @@ TEST_F(Input, PastTwentyWrappedRowsTheLineStopsWrappingAndKeepsEveryCharacter) {
   int widestDoor = 0;
   int widestLocal = 0;
   door.machine.clock.onWait = [&] {
-    widestDoor = std::max<int>(widestDoor, call.door.cursorCol);
+    widestDoor = std::max<int>(widestDoor, call.display.cursorCol);
     widestLocal = std::max(widestLocal, door.machine.console.Screen().CursorCol());
     door.Sent();  // the caller reads what the door echoed, so the door's sends never stall
     if (!chunks.empty()) {
@@ -240,7 +237,7 @@ TEST_F(Input, PastTwentyWrappedRowsTheLineStopsWrappingAndKeepsEveryCharacter) {
   EXPECT_EQ(Read(Line(0)), typed);
   EXPECT_LE(widestDoor, 80);
   EXPECT_LE(widestLocal, 80);
-  EXPECT_EQ(call.door.cursorRow, 22) << "21 rows and the closing new line";
+  EXPECT_EQ(call.display.cursorRow, 22) << "21 rows and the closing new line";
 
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "word ";
@@ -278,7 +275,7 @@ TEST(TimeLeft, TheMinutesTheSysopTookAreMissingFromTheDropFileWrittenBack) {
     EXPECT_EQ(door.call.door.minutesLeft, 60);
     // The sysop takes 10 minutes; the key handling redraws the status line.
     door.call.door.timeAdjust = 10;
-    screen::DrawStatusLine(door.call);
+    DrawStatusLine(door.call);
     door.machine.clock.AdvanceSeconds(c.secondsBefore);
     const std::int64_t start = door.machine.clock.MonotonicMs();
     door.machine.clock.onWait = [&] {
@@ -328,16 +325,21 @@ TEST(PressEnter, PromptWaitsForOneKeyAndPutsTheCursorBack) {
     DoorCall door;
     door.StartUp(c.commandLine);
     door.call.caller.ansiFlag = static_cast<std::int16_t>(c.ansi);
-    door.call.door.cursorRow = 10;
-    door.call.door.cursorCol = 5;
+    door.call.display.cursorRow = 10;
+    door.call.display.cursorCol = 5;
     door.line.Received();
     door.line.Type("x");
     door.machine.console.PushKey("x");
     PressEnter(door.call);
     EXPECT_EQ(door.line.Received(), c.sent);
-    EXPECT_EQ(door.call.door.cursorRow, c.row);
-    EXPECT_EQ(door.call.door.cursorCol, c.col);
-    EXPECT_EQ(door.call.door.skipInputNewLine, 0);
+    EXPECT_EQ(door.call.display.cursorRow, c.row);
+    EXPECT_EQ(door.call.display.cursorCol, c.col);
+    // Only the prompt's own key goes without a new line: the next line read gets it again.
+    door.call.display.cursorCol = 5;
+    door.line.Type("\r");
+    door.machine.console.PushKey("\r");
+    InputLine(door.call, LineInput{});
+    EXPECT_EQ(door.call.display.cursorCol, 1);
     if (c.ansi == -1) {
       EXPECT_EQ(door.Row(23).find_first_not_of(' '), std::string::npos) << "prompt cleared";
     }
@@ -347,13 +349,12 @@ TEST(PressEnter, PromptWaitsForOneKeyAndPutsTheCursorBack) {
 TEST(Signals, HangupOrTerminateEndsEvenALocalCall) {
   DoorCall door;
   door.StartUp("LOCAL");
-  door.machine.clock.onWait = [] { platform::SetHangupSignalled(true); };
+  door.machine.clock.onWait = [&] { door.machine.hangup.raised = true; };
   const int code = door.RunToEnd([&] {
     LineInput in;
     in.maxLen = 5;
     InputLine(door.call, in);
   });
-  platform::SetHangupSignalled(false);
   EXPECT_EQ(code, 0);
   bool returned = false;
   for (int row = 1; row <= 23; ++row)
@@ -362,14 +363,10 @@ TEST(Signals, HangupOrTerminateEndsEvenALocalCall) {
 }
 
 TEST(KeyCode, FirstBytePlus256TimesTheSecond) {
-  platform::testing::TestMachine machine;
-  screen::Call call(machine.machine);
-  KeyCode(call, "A");
-  EXPECT_EQ(call.door.lastKeyCode, 65);
-  KeyCode(call, std::string("\0;", 2));
-  EXPECT_EQ(call.door.lastKeyCode, 0x3B00);
-  KeyCode(call, std::string("\0G", 2));
-  EXPECT_EQ(call.door.lastKeyCode, 0x4700);
+  EXPECT_EQ(KeyCode("A"), 65);
+  EXPECT_EQ(KeyCode(std::string("\0;", 2)), 0x3B00);
+  EXPECT_EQ(KeyCode(std::string("\0G", 2)), 0x4700);
+  EXPECT_EQ(KeyCode(""), 0);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 namespace doorkit {
 
-void SendAnsiMusic(screen::Call& call, std::string_view music) {
+void SendAnsiMusic(Call& call, std::string_view music) {
   std::string sequence = "\x1B[M";
   sequence += music;
   sequence += '\x0E';
-  screen::SendToCaller(call, sequence);
+  screen::SendToCaller(call.display, sequence);
 }
 
 }  // namespace doorkit

@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // ESC "[M" + music + byte 14 to a remote caller; nothing on the local console.
-void SendAnsiMusic(screen::Call& call, std::string_view music);
+void SendAnsiMusic(Call& call, std::string_view music);
 
 }  // namespace doorkit

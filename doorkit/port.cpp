@@ -4,42 +4,41 @@
 #include "doorkit/input.h"
 #include "doorkit/timing.h"
 #include "platform/serial/serial_port.h"
-#include "platform/system/signals.h"
 #include "screen/show_text.h"
 
 namespace doorkit {
 
-void OpenCallerPort(screen::Call& call) {
-  screen::DoorState& door = call.door;
+void OpenCallerPort(Call& call) {
+  DoorState& door = call.door;
   std::int16_t& irqOrStatus = door.useFossil == 1 ? door.fossilStatus : door.irqNumber;
   // Data bits, parity and speed 0 leave the line as the BBS set it; flow control 3 is
   // XON/XOFF in both directions plus RTS/CTS.
   call.machine.port.Open(call.caller.comPort, irqOrStatus, 0, 0, 0, 3, door.useFossil == 1);
   if (door.useFossil == 1 && door.fossilStatus != platform::kFossilAnswer) {
-    screen::ClearScreen(call, 0);
+    screen::ClearScreen(call.display, 0);
     screen::TextStyle style;
     style.foreground = 12;
     style.blink = true;
     style.row = 10;
     style.centre = 1;
     style.newLine = true;
-    screen::ShowText(call, "Fossil driver not initialized!", style);
+    screen::ShowText(call.display, "Fossil driver not initialized!", style);
     Pause(call, 5);
   }
 }
 
-void ArmCarrierTrap(screen::Call& call) {
+void ArmCarrierTrap(Call& call) {
   call.carrierLostHandler = [&call] { OnCarrierLost(call); };
 }
 
-void DisarmCarrierTrap(screen::Call& call) {
+void DisarmCarrierTrap(Call& call) {
   call.carrierLostHandler = nullptr;
 }
 
-void CheckCarrierTrap(screen::Call& call) {
+void CheckCarrierTrap(Call& call) {
   if (call.ending) return;
   // SIGHUP or SIGTERM: the BBS hung up or is shutting the node down, local call or not.
-  if (platform::HangupSignalled()) OnCarrierLost(call);
+  if (call.machine.hangup.Signalled()) OnCarrierLost(call);
   if (call.carrierLostHandler && call.machine.port.CarrierLossRaised()) {
     auto handler = call.carrierLostHandler;
     call.carrierLostHandler = nullptr;  // runs once: the handler ends the call

@@ -2,19 +2,19 @@
 // the idle refresh do it, and carrier-loss trapping.
 #pragma once
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // Opens comPort with the BBS's line settings and XON/XOFF plus RTS/CTS, by FOSSIL when /FD
 // was given; tells the sysop when the FOSSIL driver does not answer, and carries on.
-void OpenCallerPort(screen::Call& call);
+void OpenCallerPort(Call& call);
 
 // While armed, the serial component's carrier-loss notification runs OnCarrierLost at the
 // door's next step.
-void ArmCarrierTrap(screen::Call& call);
-void DisarmCarrierTrap(screen::Call& call);
+void ArmCarrierTrap(Call& call);
+void DisarmCarrierTrap(Call& call);
 // The door's next step: acts on a raised notification when the trap is armed.
-void CheckCarrierTrap(screen::Call& call);
+void CheckCarrierTrap(Call& call);
 
 }  // namespace doorkit

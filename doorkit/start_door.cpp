@@ -8,18 +8,18 @@
 #include "doorkit/drop_file_io.h"
 #include "doorkit/end_call.h"
 #include "doorkit/port.h"
+#include "doorkit/status_line.h"
 #include "doorkit/timing.h"
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
-#include "screen/status_line.h"
 
 namespace doorkit {
 
 namespace {
 
-void SetLocalCallValues(screen::Call& call) {
+void SetLocalCallValues(Call& call) {
   dropfiles::CallerRecord& caller = call.caller;
   const platform::LocalTime now = call.machine.clock.Now();
   caller.userName = "SysOp";
@@ -41,16 +41,17 @@ void SetLocalCallValues(screen::Call& call) {
   caller.colourFlag = -1;
 }
 
-[[noreturn]] void NoConfigurationFile(screen::Call& call) {
-  screen::ClearLocal(call);
-  screen::BeepLocal(call);
+[[noreturn]] void NoConfigurationFile(Call& call) {
+  screen::ClearLocal(call.display);
+  screen::BeepLocal(call.display);
   screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, 0xCF);
-  screen::ShowLocal(call, 20, 20, "No Configuration file has been specified!", 15, 0, false);
+  screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!", 15, 0,
+                    false);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
 
-void ReadConfiguration(screen::Call& call) {
+void ReadConfiguration(Call& call) {
   call.configFile.emplace(call.machine.files.OpenText(call.door.commandLine));
   const config::NodeConfig node = config::ReadNodeConfig(*call.configFile, call.machine.env);
   call.caller.dropFilePath = node.dropFilePath;
@@ -60,24 +61,25 @@ void ReadConfiguration(screen::Call& call) {
 
 }  // namespace
 
-platform::DosVersionInfo DosVersion(const screen::Call& call) {
+platform::DosVersionInfo DosVersion(const Call& call) {
   platform::DosVersionInfo version = call.machine.dosVersion;
   if (version.major == 0) version.major = 1;
   return version;
 }
 
-void StartDoor(screen::Call& call, std::string_view commandLine) {
-  screen::DoorState& door = call.door;
-  platform::TextScreen& local = call.machine.console.Screen();
+void StartDoor(Call& call, std::string_view commandLine) {
+  DoorState& door = call.door;
+  screen::Display& display = call.display;
+  platform::TextScreen& local = display.Local();
   local.SetWindow(1, 23);
 
   if (DosVersion(call).major < 3) {
-    screen::BeepLocal(call);
-    screen::ClearLocal(call);
-    screen::ShowLocal(call, 0, 0, "", 15, 0, true);
-    screen::ShowLocal(call, 0, 0, "This program requires the use of DOS 3.x and above!!", 15, 0,
-                      true);
-    screen::BeepLocal(call);
+    screen::BeepLocal(call.display);
+    screen::ClearLocal(call.display);
+    screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+    screen::ShowLocal(call.display, 0, 0, "This program requires the use of DOS 3.x and above!!",
+                      15, 0, true);
+    screen::BeepLocal(call.display);
     Pause(call, 3);
     EndCall(call, "N");
   }
@@ -90,8 +92,8 @@ void StartDoor(screen::Call& call, std::string_view commandLine) {
   door.doorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   door.lastActivity = platform::SecondsSinceMidnight(now);
 
-  door.cursorRow = 1;
-  door.cursorCol = 1;
+  display.cursorRow = 1;
+  display.cursorCol = 1;
   const CommandLine line = ParseCommandLine(commandLine, call.machine.env);
   call.commandArgs = line.whole;
   door.irqNumber = line.irqNumber;
@@ -113,16 +115,16 @@ void StartDoor(screen::Call& call, std::string_view commandLine) {
     if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
   }
   door.localMode = caller.baudRate == "LOCAL" ? 1 : 0;
-  screen::DrawStatusLine(call);
-  door.cursorRow = static_cast<std::int16_t>(std::min(local.CursorRow(), 23));
-  door.cursorCol = static_cast<std::int16_t>(local.CursorCol());
+  DrawStatusLine(call);
+  display.cursorRow = static_cast<std::int16_t>(std::min(local.CursorRow(), 23));
+  display.cursorCol = static_cast<std::int16_t>(local.CursorCol());
   if (door.localMode == 1) return;
 
   OpenCallerPort(call);
   ArmCarrierTrap(call);
 }
 
-void DetectAnsi(screen::Call& call) {
+void DetectAnsi(Call& call) {
   if (call.door.localMode == 1) {
     call.caller.ansiFlag = -1;
     return;

@@ -5,18 +5,18 @@
 
 #include <string_view>
 
+#include "doorkit/call.h"
 #include "platform/machine.h"
-#include "screen/call.h"
 
 namespace doorkit {
 
 // The DOS version: a DOS that reports major version 0 is version 1.
-platform::DosVersionInfo DosVersion(const screen::Call& call);
+platform::DosVersionInfo DosVersion(const Call& call);
 
 // Starts the call. `commandLine` is the program's arguments as one DOS command line.
-void StartDoor(screen::Call& call, std::string_view commandLine);
+void StartDoor(Call& call, std::string_view commandLine);
 
 // Asks the caller's terminal for its cursor position; an answer means it understands ANSI.
-void DetectAnsi(screen::Call& call);
+void DetectAnsi(Call& call);
 
 }  // namespace doorkit

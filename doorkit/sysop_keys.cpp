@@ -3,7 +3,7 @@
 
 namespace doorkit {
 
-bool HandleSysopKey(screen::Call& /*call*/, std::int32_t /*keyCode*/) {
+bool HandleSysopKey(Call& /*call*/, std::int32_t /*keyCode*/) {
   return false;
 }
 

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // Handles the local key whose code is `keyCode` (KeyCode: first byte + 256 x second).
 // Returns true when the InputLine that read it must return at once, without its new line.
 // (The sysop keys are not handled yet: every key is ignored.)
-bool HandleSysopKey(screen::Call& call, std::int32_t keyCode);
+bool HandleSysopKey(Call& call, std::int32_t keyCode);
 
 }  // namespace doorkit

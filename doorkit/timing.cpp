@@ -5,7 +5,7 @@
 
 namespace doorkit {
 
-void Pause(screen::Call& call, int seconds) {
+void Pause(Call& call, int seconds) {
   if (seconds <= 0) return;
   call.machine.console.Present();
   platform::Pause(call.machine.clock, seconds);

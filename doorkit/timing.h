@@ -1,12 +1,12 @@
 // Fixed waits of the door kit.
 #pragma once
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace doorkit {
 
 // Waits n seconds, each counted as 18 ticks of the PC timer; reads neither keyboard nor
 // modem. The local screen is brought up to date first.
-void Pause(screen::Call& call, int seconds);
+void Pause(Call& call, int seconds);
 
 }  // namespace doorkit

@@ -29,7 +29,7 @@ bool IsControl(char c) {
 
 void Print(Game& game, std::string_view text, int row, int column, int foreground, bool blink,
            bool colourCodes) {
-  screen::ShowText(game.call, text,
+  screen::ShowText(game.call.display, text,
                    {.foreground = foreground,
                     .background = kRed,
                     .blink = blink,
@@ -40,10 +40,10 @@ void Print(Game& game, std::string_view text, int row, int column, int foregroun
 
 // A refusal in the prompt rows: the message blinks for two seconds and goes again.
 void ShowRefusal(Game& game, std::string_view message, int column) {
-  screen::ClearSpan(game.call, 19, 4, 49, kRed);
+  screen::ClearSpan(game.call.display, 19, 4, 49, kRed);
   Print(game, message, 21, column, 15, true, false);
   doorkit::Pause(game.call, 2);
-  screen::ClearSpan(game.call, 21, 4, 49, kRed);
+  screen::ClearSpan(game.call.display, 21, 4, 49, kRed);
 }
 
 void RefuseEmptyCategory(Game& game) {
@@ -187,7 +187,7 @@ std::optional<std::string> WordAtOrAfter(std::string_view fileBytes, std::int64_
 }
 
 int ChooseCategory(Game& game) {
-  screen::Call& call = game.call;
+  doorkit::Call& call = game.call;
   for (;;) {
     int listed = 0;
     {
@@ -198,9 +198,7 @@ int ChooseCategory(Game& game) {
       ListCategories(game, file, listed);
     }
     Print(game, "Please select a category? [Q=Quit] > ", 20, 6, 15, false, true);
-    doorkit::InputLine(call, EntryInput(2));
-
-    const CategoryEntry entry = ReadCategoryEntry(call.door.inputText, listed);
+    const CategoryEntry entry = ReadCategoryEntry(doorkit::InputLine(call, EntryInput(2)), listed);
     switch (entry.kind) {
       case EntryKind::Quit:
         return 0;

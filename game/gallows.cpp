@@ -165,7 +165,7 @@ constexpr int kHungStage = 6;
 void DrawStage(Game& game, int stage) {
   for (const GallowsLine& line : kStages[stage]) {
     for (int row = line.firstRow; row <= line.lastRow; ++row) {
-      screen::ShowText(game.call, line.text,
+      screen::ShowText(game.call.display, line.text,
                        {.foreground = kArtForeground,
                         .background = kArtBackground,
                         .row = row,
@@ -182,7 +182,7 @@ bool DrawGallows(Game& game) {
   const int left = game.state.wrongLettersLeft;
   if (left == 0) {
     DrawStage(game, kHungStage);
-    screen::ShowText(game.call, "You are }DEAD}.. no points this game!",
+    screen::ShowText(game.call.display, "You are }DEAD}.. no points this game!",
                      {.foreground = 14,
                       .background = 4,
                       .blink = true,

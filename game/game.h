@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
 namespace game {
 
@@ -32,8 +32,8 @@ struct PlayerRecord {
 };
 
 struct Game {
-  explicit Game(screen::Call& c) : call(c) {}
-  screen::Call& call;
+  explicit Game(doorkit::Call& c) : call(c) {}
+  doorkit::Call& call;
   GameState state;
   PlayerRecord player;
   std::string successTune;

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/call.h"
 #include "game/game.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
-#include "screen/call.h"
 
 namespace game::testing {
 
@@ -54,7 +54,7 @@ struct GameCall {
   ScratchDirectory dir;
   platform::testing::CallerLine line;
   platform::testing::TestMachine machine{line.door()};
-  screen::Call call{machine.machine};
+  doorkit::Call call{machine.machine};
   Game game{call};
   std::string sent;
 };

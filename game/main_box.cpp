@@ -22,7 +22,7 @@ void RedrawMainBox(Game& game, std::string_view title) {
   box.title = std::string(title);
   box.titleForeground = 15;
   box.titleBackground = 4;
-  screen::DrawBox(game.call, box);
+  screen::DrawBox(game.call.display, box);
 }
 
 }  // namespace game

@@ -40,7 +40,7 @@ struct Node {
     call.door.localMode = 1;
   }
   platform::testing::TestMachine machine;
-  screen::Call call{machine.machine};
+  doorkit::Call call{machine.machine};
   Game game{call};
 };
 

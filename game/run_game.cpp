@@ -51,9 +51,9 @@ State Play(Game& game) {
     style.row = 21;
     style.column = 10;
     style.colourCodes = true;
-    screen::ShowText(game.call, "You -> CANNOT <- use a (.) Period (.)", style);
+    screen::ShowText(game.call.display, "You -> CANNOT <- use a (.) Period (.)", style);
     doorkit::PressEnter(game.call);
-    screen::ClearSpan(game.call, 21, 4, 48, kRed);
+    screen::ClearSpan(game.call.display, 21, 4, 48, kRed);
     return State::Play;
   }
   if (entry == "&") return State::Bulletin;
@@ -87,7 +87,7 @@ State Play(Game& game) {
 }  // namespace
 
 void PlayGame(Game& game) {
-  screen::Call& call = game.call;
+  doorkit::Call& call = game.call;
   GameState& state = game.state;
   State next = State::TableSetUp;
   for (;;) {
@@ -107,8 +107,8 @@ void PlayGame(Game& game) {
         }
         break;
       case State::NewWord:
-        screen::ClearSpan(call, 20, 4, 49, kRed);
-        screen::ClearSpan(call, 21, 4, 49, kRed);
+        screen::ClearSpan(call.display, 20, 4, 49, kRed);
+        screen::ClearSpan(call.display, 21, 4, 49, kRed);
         if (!PickWord(game)) {
           // The word file went away during the call: back to the list, on a clean box as
           // after "?", since a won or given-up word leaves the play panel standing.
@@ -128,7 +128,7 @@ void PlayGame(Game& game) {
         SavePlayerScore(game);
         UpdateTopTen(game, state.score);
         ShowTopTen(game, false);
-        screen::ClearScreen(call, 0);
+        screen::ClearScreen(call.display, 0);
         RedrawMainBox(game, " Noosecraft ");
         DrawGallows(game);
         next = State::Play;
@@ -142,13 +142,13 @@ void PlayGame(Game& game) {
         UpdateTopTen(game, state.score);
         ShowTopTen(game, true);
         ShowFarewell(game);
-        screen::NewLines(call, 1);
+        screen::NewLines(call.display, 1);
         doorkit::EndCall(call, "Y");
     }
   }
 }
 
-void RunGame(screen::Call& call, std::string_view commandLine) {
+void RunGame(doorkit::Call& call, std::string_view commandLine) {
   call.identity = {"NOSC", "Noosecraft", " v1.2"};
   // The error trap: every run-time failure from here on is shown, logged and ends the program.
   try {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "doorkit/call.h"
 #include "game/game.h"
-#include "screen/call.h"
 
 namespace game {
 
@@ -15,6 +15,6 @@ namespace game {
 
 // Runs the whole call. Never returns normally: every path ends in the end of call or the
 // error trap, which unwind as platform::ProgramExit.
-[[noreturn]] void RunGame(screen::Call& call, std::string_view commandLine);
+[[noreturn]] void RunGame(doorkit::Call& call, std::string_view commandLine);
 
 }  // namespace game

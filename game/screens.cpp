@@ -133,7 +133,7 @@ screen::TextStyle Centred(int row, int foreground, bool newLine, bool colourCode
   return style;
 }
 
-void ShowHelpPage(screen::Call& call, std::span<const HelpLine> page) {
+void ShowHelpPage(doorkit::Call& call, std::span<const HelpLine> page) {
   screen::Box box;
   box.top = 2;
   box.left = 2;
@@ -147,7 +147,7 @@ void ShowHelpPage(screen::Call& call, std::span<const HelpLine> page) {
   box.title = " Noosecraft Help ";
   box.titleForeground = kBlue;
   box.titleBackground = kCyan;
-  screen::DrawBox(call, box);
+  screen::DrawBox(call.display, box);
 
   for (const HelpLine& line : page) {
     screen::TextStyle style = Style(kBlue, kCyan);
@@ -155,7 +155,7 @@ void ShowHelpPage(screen::Call& call, std::span<const HelpLine> page) {
     style.column = 3;
     style.newLine = true;
     style.colourCodes = true;
-    screen::ShowText(call, line.text, style);
+    screen::ShowText(call.display, line.text, style);
   }
   doorkit::PressEnter(call);
 }
@@ -168,18 +168,18 @@ void SetTunes(Game& game) {
 }
 
 void ShowWelcome(Game& game) {
-  screen::Call& call = game.call;
-  screen::ClearScreen(call, kBlack);
-  screen::ShowText(call, "Welcome to {Noosecraft{ from {VORNIC SOFTWORKS{",
+  doorkit::Call& call = game.call;
+  screen::ClearScreen(call.display, kBlack);
+  screen::ShowText(call.display, "Welcome to {Noosecraft{ from {VORNIC SOFTWORKS{",
                    Centred(3, kWhite, true, true));
   for (std::size_t block = 0; block < kTitleWords.size(); ++block) {
     const std::array<std::string, kLetterRows> lines = BlockLetters(kTitleWords[block]);
     for (int i = 0; i < kLetterRows; ++i) {
-      screen::ShowText(call, lines[static_cast<std::size_t>(i)],
+      screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
                        Centred(kTitleFirstRows[block] + i, kLightBlue, true, false));
     }
     // The empty line between the blocks.
-    if (block == 0) screen::ShowText(call, "", Centred(11, kLightBlue, true, false));
+    if (block == 0) screen::ShowText(call.display, "", Centred(11, kLightBlue, true, false));
   }
 }
 
@@ -195,13 +195,12 @@ void AskAnsiMusic(Game& game) {
   input.echoBg = kBlack;
   input.autoEnter = 1;
   input.echo = 1;
-  doorkit::InputLine(game.call, input);
-  const std::string& entry = game.call.door.inputText;
+  const std::string entry = doorkit::InputLine(game.call, input);
   game.state.ansiMusic = entry == "Y" || entry == "y";
 }
 
 void PlayTune(Game& game, std::string_view tune) {
-  screen::Call& call = game.call;
+  doorkit::Call& call = game.call;
   if (call.door.localMode == 1) {
     call.machine.speaker.Play(platform::ParseMusic(tune));
   } else if (game.state.ansiMusic) {
@@ -216,13 +215,13 @@ void ShowHelp(Game& game) {
 }
 
 void ShowFarewell(Game& game) {
-  screen::Call& call = game.call;
-  screen::ClearScreen(call, kBlack);
-  screen::ShowText(call, "Vornic Softworks", Centred(6, kWhite, false, false));
-  screen::ShowText(call, "}-->} " + std::string(kSlogan) + " }<--}",
+  doorkit::Call& call = game.call;
+  screen::ClearScreen(call.display, kBlack);
+  screen::ShowText(call.display, "Vornic Softworks", Centred(6, kWhite, false, false));
+  screen::ShowText(call.display, "}-->} " + std::string(kSlogan) + " }<--}",
                    Centred(7, kYellow, false, true));
   for (std::size_t i = 0; i < kContactLines.size(); ++i) {
-    screen::ShowText(call, kContactLines[i],
+    screen::ShowText(call.display, kContactLines[i],
                      Centred(9 + static_cast<int>(i), kLightCyan, false, false));
   }
 }

@@ -230,7 +230,7 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
   files.WriteAll(AnsiBulletinPath(list.bulletinPath), bytes.ansi);
 }
 
-void UpdateTopTenFiles(const platform::FileSystem& files, const screen::ProgramIdentity& identity,
+void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
                        std::int32_t score) {
   platform::FileLock lock = files.Lock(TopTenLockFileName(identity.programId));
@@ -240,25 +240,25 @@ void UpdateTopTenFiles(const platform::FileSystem& files, const screen::ProgramI
 }
 
 void UpdateTopTen(Game& game, std::int32_t score) {
-  screen::Call& call = game.call;
+  doorkit::Call& call = game.call;
   UpdateTopTenFiles(call.machine.files, call.identity, call.machine.clock.Now(),
                     call.caller.userName, score);
 }
 
 void ShowTopTen(Game& game, bool ask) {
-  screen::Call& call = game.call;
+  doorkit::Call& call = game.call;
   const platform::FileSystem& files = call.machine.files;
-  screen::ClearScreen(call, 0);
+  screen::ClearScreen(call.display, 0);
   if (ask) {
-    screen::ShowText(call, "                Would you like to see the Top Ten List? [Y/n] > ",
+    screen::ShowText(call.display,
+                     "                Would you like to see the Top Ten List? [Y/n] > ",
                      {.foreground = 14, .background = 0, .row = 11, .column = 1});
     doorkit::LineInput key;
     key.maxLen = 1;
     key.echoFg = 10;
     key.echoBg = 0;
     key.autoEnter = 1;
-    doorkit::InputLine(call, key);
-    if (platform::UpperCase(call.door.inputText) == "N") return;
+    if (platform::UpperCase(doorkit::InputLine(call, key)) == "N") return;
   }
 
   // Read under the update lock, so a bulletin being rewritten by another node is never
@@ -284,16 +284,15 @@ void ShowTopTen(Game& game, bool ask) {
   }
 
   if (missing) {
-    screen::NewLines(call, 2);
-    screen::ShowText(
-        call, "Sorry, couldn't find the Top Ten List!",
-        {.foreground = 12, .background = 0, .beep = true, .newLine = true, .centre = 1});
+    screen::NewLines(call.display, 2);
+    screen::ShowText(call.display, "Sorry, couldn't find the Top Ten List!",
+                     screen::kAlert.Centred().WithBell().Line());
     doorkit::PressEnter(call);
     return;
   }
-  screen::ClearScreen(call, 0);
+  screen::ClearScreen(call.display, 0);
   for (int i = 0; i < kBulletinLines; ++i) {
-    screen::ShowText(call, lines[static_cast<std::size_t>(i)],
+    screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
                      {.foreground = kShownColours[static_cast<std::size_t>(i)],
                       .background = 0,
                       .row = i == 0 ? 1 : 0,

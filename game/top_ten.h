@@ -74,7 +74,7 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
                     const TopTenList& list, std::string_view productName,
                     const platform::LocalTime& now);
 // Load, place the caller, write: one update, under the lock.
-void UpdateTopTenFiles(const platform::FileSystem& files, const screen::ProgramIdentity& identity,
+void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
                        std::int32_t score);
 

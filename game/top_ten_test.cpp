@@ -74,7 +74,7 @@ struct Node {
     call.door.minutesLeft = 60;
   }
   platform::testing::TestMachine machine;
-  screen::Call call{machine.machine};
+  doorkit::Call call{machine.machine};
   Game game{call};
 };
 

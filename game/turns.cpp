@@ -23,7 +23,7 @@ enum Flags : unsigned { kPlain = 0, kNewLine = 1, kCodes = 2, kBlink = 4 };
 
 void Print(Game& game, std::string_view text, int row, int column, int foreground, int background,
            unsigned flags) {
-  screen::ShowText(game.call, text,
+  screen::ShowText(game.call.display, text,
                    {.foreground = foreground,
                     .background = background,
                     .blink = (flags & kBlink) != 0,
@@ -34,7 +34,7 @@ void Print(Game& game, std::string_view text, int row, int column, int foregroun
 }
 
 void Clear(Game& game, int row, int column, int count) {
-  screen::ClearSpan(game.call, row, column, count, kRed);
+  screen::ClearSpan(game.call.display, row, column, count, kRed);
 }
 
 void ShowCurrentWord(Game& game) {
@@ -87,8 +87,7 @@ std::string ShowPlayScreen(Game& game) {
   ShowCurrentWord(game);
   Print(game, "Guess a Letter? > ", 15, 15, 15, kRed, kPlain);
 
-  doorkit::InputLine(game.call, EntryInput(1));
-  return platform::UpperCase(game.call.door.inputText);
+  return platform::UpperCase(doorkit::InputLine(game.call, EntryInput(1)));
 }
 
 LetterResult JudgeLetter(Game& game, char c) {
@@ -130,9 +129,7 @@ bool CheckWordDone(Game& game) {
 WordGuessResult GuessWord(Game& game) {
   GameState& state = game.state;
   Print(game, "What is the word? > ", 20, 12, 11, kRed, kCodes);
-  doorkit::InputLine(game.call, EntryInput(15));
-
-  if (platform::UpperCase(game.call.door.inputText) == state.gameWord) {
+  if (platform::UpperCase(doorkit::InputLine(game.call, EntryInput(15))) == state.gameWord) {
     PlayTune(game, game.successTune);
     ShowCurrentWord(game);  // the mask as it stands, not revealed
     Print(game, "You got it, the word is > " + state.gameWord, 21, 14, 15, kRed, kBlink | kCodes);

@@ -69,7 +69,7 @@ TEST(ShowPlayScreenTest, PanelShowsScoreCategoryBoardAndWord) {
   Turn turn("EERIE", 120);
   RevealLetter(turn.State(), 'E');
   for (int row = 4; row <= 19; ++row) {
-    screen::ShowText(turn.play.call, std::string(48, '%'), {.row = row, .column = 4});
+    screen::ShowText(turn.play.call.display, std::string(48, '%'), screen::kPlain.At(row, 4));
   }
   turn.play.Type("r\r");
   EXPECT_EQ(ShowPlayScreen(turn.play.game), "R");

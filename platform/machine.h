@@ -3,11 +3,12 @@
 #pragma once
 
 #include "platform/console/console.h"
+#include "platform/console/shell.h"
 #include "platform/files/file_system.h"
 #include "platform/serial/serial_port.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
-#include "platform/system/shell.h"
+#include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 
 namespace platform {
@@ -25,6 +26,7 @@ struct Machine {
   SerialPort& port;
   Speaker& speaker;
   Shell& shell;
+  Hangup& hangup;
   DosVersionInfo dosVersion{};
 };
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/call.h"
+#include "screen/display.h"
 
 namespace screen {
 
@@ -28,14 +28,14 @@ struct Box {
   int titleBackground = 0;
 };
 
-void DrawBox(Call& call, const Box& box);
+void DrawBox(Display& display, const Box& box);
 // Blanks `count` columns from (row, column) in white on `background`.
-void ClearSpan(Call& call, int row, int column, int count, int background);
+void ClearSpan(Display& display, int row, int column, int count, int background);
 // Clears from (row, column) to the end of the line.
-void ClearToEol(Call& call, int row, int column, int background);
+void ClearToEol(Display& display, int row, int column, int background);
 
 // 80 x 25 cells, row by row: character in the low byte, attribute in the high byte.
 using ScreenSave = std::array<std::uint16_t, 2000>;
-void SaveScreen(Call& call, ScreenSave& save);
+void SaveScreen(Display& display, ScreenSave& save);
 
 }  // namespace screen

@@ -27,7 +27,7 @@ Box Frame(int top, int left, int bottom, int right, int style, std::string title
 }
 
 TEST_F(Boxes, TitleSetIntoTheTopEdge) {
-  DrawBox(call, Frame(5, 10, 10, 40, 2, "Scores"));
+  DrawBox(display, Frame(5, 10, 10, 40, 2, "Scores"));
   const std::string top = std::string("\xC9") + std::string(9, '\xCD') + "\xB5 Scores \xC6" +
                           std::string(10, '\xCD') + "\xBB";
   ASSERT_EQ(top.size(), 31u);
@@ -42,20 +42,20 @@ TEST_F(Boxes, TitleSetIntoTheTopEdge) {
 TEST_F(Boxes, TitleThatJustFitsAndOneThatDoesNot) {
   // Inner width 29: a title of 25 characters fits with no rule either side.
   const std::string fits(25, 'T');
-  DrawBox(call, Frame(2, 10, 4, 40, 1, fits));
+  DrawBox(display, Frame(2, 10, 4, 40, 1, fits));
   EXPECT_EQ(Row(2, 10, 40), "\xDA\xB4 " + fits + " \xC3\xBF");
-  DrawBox(call, Frame(6, 10, 8, 40, 1, fits + "T"));
+  DrawBox(display, Frame(6, 10, 8, 40, 1, fits + "T"));
   EXPECT_EQ(Row(6, 10, 40), std::string("\xDA") + std::string(29, '\xC4') + "\xBF");
 }
 
 TEST_F(Boxes, AnUnknownStyleDrawsBlanksAndAnUnfilledBoxLeavesTheInside) {
-  ShowText(call, "keep", [] {
+  ShowText(display, "keep", [] {
     TextStyle s;
     s.row = 3;
     s.column = 12;
     return s;
   }());
-  DrawBox(call, Frame(2, 10, 5, 20, 7));
+  DrawBox(display, Frame(2, 10, 5, 20, 7));
   EXPECT_EQ(Row(2, 10, 20), std::string(11, ' '));
   EXPECT_EQ(local().At(2, 10).attr, 0x1F);
   EXPECT_EQ(Row(3, 12, 15), "keep");
@@ -65,7 +65,7 @@ TEST_F(Boxes, FilledBoxLeavesTheFillColour) {
   Box box = Frame(2, 2, 22, 53, 1);
   box.fillForeground = 15;
   box.fillBackground = 4;
-  DrawBox(call, box);
+  DrawBox(display, box);
   EXPECT_EQ(local().At(10, 20).attr, 0x4F);
   EXPECT_EQ(local().Attribute(), 0x4F);
 }
@@ -77,7 +77,7 @@ TEST_F(Boxes, ShadowDarkensWhatIsUnderItAndStopsAtColumn80) {
   }
   Box box = Frame(3, 40, 8, 79, 1);
   box.shadow = true;
-  DrawBox(call, box);
+  DrawBox(display, box);
   EXPECT_EQ(local().At(4, 80).ch, 'x');
   EXPECT_EQ(local().At(4, 80).attr, 0x03);
   // One piece a row, all in the colour taken from its last cell (light cyan here).
@@ -95,7 +95,7 @@ TEST_F(Boxes, ShadowOfGreyIsDarkGrey) {
   }
   Box box = Frame(3, 10, 8, 30, 1);
   box.shadow = true;
-  DrawBox(call, box);
+  DrawBox(display, box);
   EXPECT_EQ(local().At(5, 31).attr, 0x08);
   EXPECT_EQ(local().At(9, 12).attr, 0x08);
   EXPECT_EQ(local().At(9, 32).attr, 0x08);
@@ -104,38 +104,38 @@ TEST_F(Boxes, ShadowOfGreyIsDarkGrey) {
 
 TEST_F(Boxes, ClearSpanRules) {
   line.Received();
-  ClearSpan(call, 5, 70, 11, 4);
+  ClearSpan(display, 5, 70, 11, 4);
   EXPECT_EQ(line.Received(), "") << "70 + 11 passes column 80";
   local().Put(5, 79, 'z', 0x07);
   local().Put(5, 80, 'z', 0x07);
-  ClearSpan(call, 5, 70, 10, 4);
+  ClearSpan(display, 5, 70, 10, 4);
   // An empty ShowText moves the caller's cursor: position, colour, reset.
   const std::string moveThere = "\x1B[5;70f\x1B[1;37;40m\x1B[0m";
   EXPECT_EQ(line.Received(), moveThere + "\x1B[1;37;41m" + std::string(10, ' ') + moveThere);
   EXPECT_EQ(local().At(5, 79).ch, ' ');
   EXPECT_EQ(local().At(5, 79).attr, 0x4F);
   EXPECT_EQ(local().At(5, 80).ch, 'z');
-  ClearToEol(call, 24, 1, 0);
-  ClearToEol(call, 5, 0, 0);
-  ClearSpan(call, 0, 1, 5, 0);
+  ClearToEol(display, 24, 1, 0);
+  ClearToEol(display, 5, 0, 0);
+  ClearSpan(display, 0, 1, 5, 0);
   EXPECT_EQ(line.Received(), "");
 }
 
 TEST_F(Boxes, ClearOnTheLastRowDoesNotScrollTheLocalWindow) {
-  ShowText(call, "top line", [] {
+  ShowText(display, "top line", [] {
     TextStyle s;
     s.row = 1;
     s.column = 1;
     return s;
   }());
-  ClearToEol(call, 23, 1, 0);
-  ClearSpan(call, 23, 1, 40, 0);
+  ClearToEol(display, 23, 1, 0);
+  ClearSpan(display, 23, 1, 40, 0);
   EXPECT_EQ(Row(1, 1, 8), "top line");
 }
 
 TEST_F(Boxes, ClearToEolSendsTheSequenceEvenWithoutAnsi) {
-  call.caller.ansiFlag = 0;
-  ClearToEol(call, 7, 3, 1);
+  ansiFlag = 0;
+  ClearToEol(display, 7, 3, 1);
   EXPECT_EQ(line.Received(), "\x1B[1;37;44m\x1B[0K");
 }
 

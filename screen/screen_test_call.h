@@ -7,19 +7,17 @@
 #include <string>
 
 #include "platform/testing/test_machine.h"
-#include "screen/call.h"
+#include "screen/display.h"
 
 namespace screen::testing {
 
 class RemoteCall : public ::testing::Test {
  protected:
-  RemoteCall() : machine(line.door()), call(machine.machine) {
+  RemoteCall()
+      : machine(line.door()),
+        display(machine.port, machine.console, {localMode, localDisplay, ansiFlag, colourFlag}) {
     std::int16_t status = 0;
     machine.port.Open(1, status, 0, 0, 0, 3, true);
-    call.door.localMode = 0;
-    call.caller.localDisplay = -1;
-    call.caller.ansiFlag = -1;
-    call.caller.colourFlag = -1;
     local().SetWindow(1, 23);
   }
   platform::TextScreen& local() { return machine.console.Screen(); }
@@ -29,9 +27,14 @@ class RemoteCall : public ::testing::Test {
                                        static_cast<std::size_t>(to - from + 1));
   }
 
+  // The four switches, as the door kit and the caller record would hold them.
+  std::int16_t localMode = 0;
+  std::int16_t localDisplay = -1;
+  std::int16_t ansiFlag = -1;
+  std::int16_t colourFlag = -1;
   platform::testing::CallerLine line;
   platform::testing::TestMachine machine;
-  Call call;
+  Display display;
 };
 
 }  // namespace screen::testing

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/system/dos_text.h"
-#include "screen/status_line.h"
 
 namespace screen {
 
@@ -160,19 +159,19 @@ TextForms BuildTextForms(std::string_view text, int foreground, int background, 
   return forms;
 }
 
-void SendToCaller(Call& call, std::string_view bytes) {
-  if (call.door.localMode == 0 && !bytes.empty()) call.machine.port.SendText(bytes);
+void SendToCaller(Display& display, std::string_view bytes) {
+  if (display.Remote() && !bytes.empty()) display.port.SendText(bytes);
 }
 
-void WriteLocal(Call& call, int row, int column, std::string_view bytes) {
-  if (call.caller.localDisplay != -1) return;
-  call.machine.console.Screen().SetCursor(row, column);
-  call.cons.Write(bytes);
+void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+  if (!display.LocalShown()) return;
+  display.Local().SetCursor(row, column);
+  display.cons.Write(bytes);
 }
 
-void ShowLocal(Call& call, int row, int column, std::string_view text, int foreground,
+void ShowLocal(Display& display, int row, int column, std::string_view text, int foreground,
                int background, bool newLine) {
-  platform::TextScreen& local = call.machine.console.Screen();
+  platform::TextScreen& local = display.Local();
   if (row > 0 || column > 0) {
     local.SetCursor(row > 0 ? row : local.CursorRow(), column > 0 ? column : local.CursorCol());
   }
@@ -185,65 +184,63 @@ void ShowLocal(Call& call, int row, int column, std::string_view text, int foreg
   }
 }
 
-void ClearLocal(Call& call) {
-  platform::TextScreen& local = call.machine.console.Screen();
+void ClearLocal(Display& display) {
+  platform::TextScreen& local = display.Local();
   local.ClearWindow(0x07);
   local.SetCursor(local.WindowTop(), 1);
 }
 
-void BeepLocal(Call& call) {
-  call.machine.console.Screen().Teletype('\a');
+void BeepLocal(Display& display) {
+  display.Local().Teletype('\a');
 }
 
-void ShowText(Call& call, std::string_view textIn, const TextStyle& style) {
-  DoorState& door = call.door;
-  if (style.row != 0)
-    door.cursorRow = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
+void ShowText(Display& display, std::string_view textIn, const TextStyle& style) {
+  std::int16_t& row = display.cursorRow;
+  std::int16_t& column = display.cursorCol;
+  if (style.row != 0) row = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
   if (style.column != 0) {
-    door.cursorCol = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
+    column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
   const std::string text = style.caseMode == 1    ? platform::UpperCase(textIn)
                            : style.caseMode == -1 ? platform::LowerCase(textIn)
                                                   : std::string(textIn);
 
-  const bool colourOn = call.caller.colourFlag == -1;
+  const bool colourOn = display.Colour();
   const TextForms forms = BuildTextForms(text, style.foreground, style.background, style.blink,
-                                         style.colourCodes, door.rawEcho == 1, colourOn);
+                                         style.colourCodes, style.rawEcho, colourOn);
 
-  door.cursorRow = static_cast<std::int16_t>(std::clamp<int>(door.cursorRow, 1, kLastRow));
-  door.cursorCol = static_cast<std::int16_t>(std::clamp<int>(door.cursorCol, 1, kLastCol));
-  if (style.centre == 1 && forms.plain.size() <= 80) {
+  row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
+  column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
+  if (style.centre && forms.plain.size() <= 80) {
     const int room = 80 - static_cast<int>(forms.plain.size());
-    door.cursorCol = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
+    column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
   std::string output;
-  if (call.caller.ansiFlag == -1) {
-    output = std::string(kEsc) + "[" + std::to_string(door.cursorRow) + ";" +
-             std::to_string(door.cursorCol) + "f";
+  if (display.Ansi()) {
+    output = std::string(kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
     output += colourOn ? forms.coloured : forms.plain;
     output += kReset;
   } else {
     output = forms.plain;
   }
 
-  WriteLocal(call, door.cursorRow, door.cursorCol, output);
-  if (door.localMode == 0) {
+  WriteLocal(display, row, column, output);
+  if (display.Remote()) {
     if (style.beep) output += '\a';
-    SendToCaller(call, output);
+    SendToCaller(display, output);
   }
 
-  door.cursorCol = static_cast<std::int16_t>(std::min<std::size_t>(
-      kLastCol, static_cast<std::size_t>(door.cursorCol) + forms.plain.size()));
-  if (style.newLine) NewLines(call, 1);
-  call.machine.console.Screen().SetAttribute(0x0F);
-  door.rawEcho = 0;
+  column = static_cast<std::int16_t>(
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + forms.plain.size()));
+  if (style.newLine) NewLines(display, 1);
+  display.Local().SetAttribute(0x0F);
 }
 
-void ClearScreen(Call& call, int background) {
-  call.door.cursorRow = 1;
-  call.door.cursorCol = 1;
+void ClearScreen(Display& display, int background) {
+  display.cursorRow = 1;
+  display.cursorCol = 1;
   if (background >= 8 && background <= 15) {
     background -= 8;
   } else if (background >= 16 && background <= 23) {
@@ -253,26 +250,27 @@ void ClearScreen(Call& call, int background) {
   } else if (background >= 32) {
     background = 0;
   }
-  const std::string sequence = AnsiColour(15, background, call.caller.colourFlag == -1) + "\x1B[2J";
-  SendToCaller(call, call.caller.ansiFlag == -1 ? std::string_view(sequence) : "\f");
-  if (call.caller.localDisplay == -1) {
-    WriteLocal(call, 1, 1, sequence + std::string(kCrLf));
-    DrawStatusLine(call);
+  const std::string sequence = AnsiColour(15, background, display.Colour()) + "\x1B[2J";
+  SendToCaller(display, display.Ansi() ? std::string_view(sequence) : "\f");
+  if (display.LocalShown()) {
+    WriteLocal(display, 1, 1, sequence + std::string(kCrLf));
+    if (display.drawStatusLine) display.drawStatusLine();
   }
 }
 
-void NewLines(Call& call, int count) {
+void NewLines(Display& display, int count) {
   if (count < 1) return;
-  DoorState& door = call.door;
   for (int i = 0; i < count; ++i) {
-    SendToCaller(call, kCrLf);
-    if (call.caller.localDisplay == -1) call.cons.Write(kCrLf);
-    if (++door.cursorRow > kLastRow) {
-      door.cursorRow = kLastRow;
-      if (door.inputText != "\r") SendToCaller(call, kCrLf);
+    SendToCaller(display, kCrLf);
+    if (display.LocalShown()) display.cons.Write(kCrLf);
+    if (++display.cursorRow > kLastRow) {
+      display.cursorRow = kLastRow;
+      // The caller gets one more line end at the bottom row. The rule spares a typed line that
+      // is a lone CR, and none is: ENTER ends a line without being kept in it.
+      SendToCaller(display, kCrLf);
     }
   }
-  door.cursorCol = 1;
+  display.cursorCol = 1;
 }
 
 }  // namespace screen

@@ -22,15 +22,6 @@ std::string E(std::string_view rest) {
 
 using testing::RemoteCall;
 
-TextStyle Style(int fg, int bg, int row = 0, int col = 0) {
-  TextStyle style;
-  style.foreground = fg;
-  style.background = bg;
-  style.row = row;
-  style.column = col;
-  return style;
-}
-
 struct ShowCase {
   const char* name;
   std::string text;
@@ -42,18 +33,18 @@ struct ShowCase {
 };
 
 std::vector<ShowCase> ShowCases() {
-  TextStyle codes = Style(7, 0, 5, 10);
+  TextStyle codes = Text(7, 0).At(5, 10);
   codes.colourCodes = true;
-  TextStyle plainCodes = Style(7, 0, 5, 10);
-  TextStyle blink4 = Style(4, 0, 1, 1);
+  TextStyle plainCodes = Text(7, 0).At(5, 10);
+  TextStyle blink4 = Text(4, 0).At(1, 1);
   blink4.blink = true;
-  TextStyle blink9 = Style(9, 0, 1, 1);
+  TextStyle blink9 = Text(9, 0).At(1, 1);
   blink9.blink = true;
-  TextStyle centred = Style(15, 0, 3, 7);
+  TextStyle centred = Text(15, 0).At(3, 7);
   centred.centre = 1;
-  TextStyle upper = Style(15, 0, 1, 1);
+  TextStyle upper = Text(15, 0).At(1, 1);
   upper.caseMode = 1;
-  TextStyle lower = Style(15, 0, 1, 1);
+  TextStyle lower = Text(15, 0).At(1, 1);
   lower.caseMode = -1;
   const std::string text20(20, 'x');
   const std::string text79(79, 'y');
@@ -89,7 +80,7 @@ std::vector<ShowCase> ShowCases() {
       {"centre 79", text79, centred, -1, 0, E("[3;1f") + text79 + E("[0m"), 80},
       {"centre 80", text80, centred, -1, 0, E("[3;1f") + text80 + E("[0m"), 80},
       {"centre 81 keeps column", text81, centred, -1, 0, E("[3;7f") + text81 + E("[0m"), 80},
-      {"row 30 and column 95 clamp", "q", Style(15, 0, 30, 95), -1, 0, E("[23;80fq") + E("[0m"),
+      {"row 30 and column 95 clamp", "q", Text(15, 0).At(30, 95), -1, 0, E("[23;80fq") + E("[0m"),
        80},
       {"upper case", "MiXed", upper, 0, 0, "MIXED", 6},
       {"lower case", "MiXed", lower, 0, 0, "mixed", 6},
@@ -99,29 +90,29 @@ std::vector<ShowCase> ShowCases() {
 TEST_F(RemoteCall, ShowTextSendsExactBytes) {
   for (const ShowCase& c : ShowCases()) {
     SCOPED_TRACE(c.name);
-    call.caller.ansiFlag = static_cast<std::int16_t>(c.ansi);
-    call.caller.colourFlag = static_cast<std::int16_t>(c.colour);
-    ShowText(call, c.text, c.style);
+    ansiFlag = static_cast<std::int16_t>(c.ansi);
+    colourFlag = static_cast<std::int16_t>(c.colour);
+    ShowText(display, c.text, c.style);
     EXPECT_EQ(line.Received(), c.expected);
-    EXPECT_EQ(call.door.cursorCol, c.expectedCol);
+    EXPECT_EQ(display.cursorCol, c.expectedCol);
   }
 }
 
 TEST_F(RemoteCall, RowAndColumnZeroContinueAtTheCursor) {
-  call.caller.colourFlag = 0;
-  call.door.cursorRow = 7;
-  call.door.cursorCol = 12;
-  ShowText(call, "abc", Style(15, 0));
-  ShowText(call, "de", Style(15, 0));
+  colourFlag = 0;
+  display.cursorRow = 7;
+  display.cursorCol = 12;
+  ShowText(display, "abc", Text(15, 0));
+  ShowText(display, "de", Text(15, 0));
   EXPECT_EQ(line.Received(), E("[7;12fabc") + E("[0m") + E("[7;15fde") + E("[0m"));
-  EXPECT_EQ(call.door.cursorCol, 17);
+  EXPECT_EQ(display.cursorCol, 17);
 }
 
 TEST_F(RemoteCall, BellGoesToTheCallerOnly) {
-  call.caller.ansiFlag = 0;
-  TextStyle style = Style(15, 0, 1, 1);
+  ansiFlag = 0;
+  TextStyle style = Text(15, 0).At(1, 1);
   style.beep = true;
-  ShowText(call, "ding", style);
+  ShowText(display, "ding", style);
   EXPECT_EQ(line.Received(), "ding\a");
   EXPECT_EQ(machine.console.Screen().TakeBells(), 0);
   EXPECT_EQ(machine.console.Screen().RowText(1).substr(0, 4), "ding");
@@ -131,37 +122,32 @@ TEST_F(RemoteCall, NewLinesAtTheBottomSendExtraLineEnds) {
   struct Case {
     int row;
     int count;
-    std::string inputText;
     int crlfs;
   };
-  const Case cases[] = {
-      {10, 1, "", 1},   {22, 1, "", 1},   {22, 3, "", 5}, {23, 1, "", 2},
-      {22, 3, "\r", 3}, {23, 1, "\r", 1}, {5, 0, "", 0},
-  };
+  const Case cases[] = {{10, 1, 1}, {22, 1, 1}, {22, 3, 5}, {23, 1, 2}, {5, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << " count " << c.count);
-    call.door.cursorRow = static_cast<std::int16_t>(c.row);
-    call.door.cursorCol = 9;
-    call.door.inputText = c.inputText;
-    NewLines(call, c.count);
+    display.cursorRow = static_cast<std::int16_t>(c.row);
+    display.cursorCol = 9;
+    NewLines(display, c.count);
     std::string expected;
     for (int i = 0; i < c.crlfs; ++i) expected += "\r\n";
     EXPECT_EQ(line.Received(), expected);
-    EXPECT_EQ(call.door.cursorRow, std::min(23, c.row + c.count));
-    EXPECT_EQ(call.door.cursorCol, c.count < 1 ? 9 : 1);
+    EXPECT_EQ(display.cursorRow, std::min(23, c.row + c.count));
+    EXPECT_EQ(display.cursorCol, c.count < 1 ? 9 : 1);
   }
 }
 
 TEST_F(RemoteCall, ClearScreenSequences) {
-  ClearScreen(call, 0);
+  ClearScreen(display, 0);
   EXPECT_EQ(line.Received(), E("[1;37;40m") + E("[2J"));
-  ClearScreen(call, 9);
+  ClearScreen(display, 9);
   EXPECT_EQ(line.Received(), E("[1;37;44m") + E("[2J"));
-  call.caller.ansiFlag = 0;
-  ClearScreen(call, 4);
+  ansiFlag = 0;
+  ClearScreen(display, 4);
   EXPECT_EQ(line.Received(), "\f");
-  EXPECT_EQ(call.door.cursorRow, 1);
-  EXPECT_EQ(call.door.cursorCol, 1);
+  EXPECT_EQ(display.cursorRow, 1);
+  EXPECT_EQ(display.cursorCol, 1);
 }
 
 TEST_F(RemoteCall, RoutingByLocalModeAndLocalDisplay) {
@@ -178,32 +164,32 @@ TEST_F(RemoteCall, RoutingByLocalModeAndLocalDisplay) {
                  << "localMode " << c.localMode << " display " << c.localDisplay);
     platform::TextScreen& local = machine.console.Screen();
     local.ClearRows(1, 25, 0x07);
-    call.door.localMode = static_cast<std::int16_t>(c.localMode);
-    call.caller.localDisplay = static_cast<std::int16_t>(c.localDisplay);
-    ShowText(call, "seen", Style(15, 0, 4, 1));
-    NewLines(call, 1);
-    ClearScreen(call, 0);
-    ShowText(call, "again", Style(15, 0, 4, 1));
+    localMode = static_cast<std::int16_t>(c.localMode);
+    localDisplay = static_cast<std::int16_t>(c.localDisplay);
+    ShowText(display, "seen", Text(15, 0).At(4, 1));
+    NewLines(display, 1);
+    ClearScreen(display, 0);
+    ShowText(display, "again", Text(15, 0).At(4, 1));
     EXPECT_EQ(!line.Received().empty(), c.callerGetsIt);
     EXPECT_EQ(local.RowText(4).substr(0, 5) == "again", c.localShowsIt);
   }
 }
 
 TEST_F(RemoteCall, LocalScreenMirrorsTheCaller) {
-  ShowText(call, "Hello {World{!", [] {
-    TextStyle s = Style(7, 0, 5, 10);
+  ShowText(display, "Hello {World{!", [] {
+    TextStyle s = Text(7, 0).At(5, 10);
     s.colourCodes = true;
     return s;
   }());
-  TextStyle centred = Style(12, 4, 12);
+  TextStyle centred = Text(12, 4).OnRow(12);
   centred.centre = 1;
   centred.blink = true;
   centred.newLine = true;
-  ShowText(call, "~blue~ and `green`", [&] {
+  ShowText(display, "~blue~ and `green`", [&] {
     centred.colourCodes = true;
     return centred;
   }());
-  ShowText(call, "\xC9\xCD\xBB", Style(14, 1, 20, 70));
+  ShowText(display, "\xC9\xCD\xBB", Text(14, 1).At(20, 70));
 
   const platform::TextScreen& local = machine.console.Screen();
   EXPECT_EQ(local.At(5, 16).ch, 'W');

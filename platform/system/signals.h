@@ -11,4 +11,17 @@ bool HangupSignalled();
 // For tests: raise or clear the flag as the handler would.
 void SetHangupSignalled(bool value);
 
+// The hang-up notification as one of the machine's services, so the door asks the machine
+// it runs on rather than the process. The real one reports the flag of the handlers above.
+class Hangup {
+ public:
+  virtual ~Hangup() = default;
+  virtual bool Signalled() const = 0;
+};
+
+class SignalHangup final : public Hangup {
+ public:
+  bool Signalled() const override { return HangupSignalled(); }
+};
+
 }  // namespace platform

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/shell.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
-#include "platform/system/shell.h"
+#include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 #include "platform/video/text_screen.h"
 
@@ -92,6 +93,13 @@ class RecordingShell final : public Shell {
  public:
   void Run(Console& console) override;
   int runs = 0;
+};
+
+// A hang-up the test raises by hand, as SIGHUP or SIGTERM would.
+class ManualHangup final : public Hangup {
+ public:
+  bool Signalled() const override { return raised; }
+  bool raised = false;
 };
 
 }  // namespace platform::testing

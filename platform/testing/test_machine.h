@@ -27,7 +27,8 @@ struct TestMachine {
   StreamPort port;
   RecordingSpeaker speaker;
   RecordingShell shell;
-  Machine machine{clock, env, files, console, port, speaker, shell};
+  ManualHangup hangup;
+  Machine machine{clock, env, files, console, port, speaker, shell, hangup};
 };
 
 // A connected pair of stream sockets: [0] for the door, [1] for the test playing the caller.

@@ -2,9 +2,9 @@
 // which every refresh of the status line brings up to date.
 #pragma once
 
-#include "screen/call.h"
+#include "doorkit/call.h"
 
-namespace screen {
+namespace doorkit {
 
 // minutesInDoor, minutesOn and minutesLeft from the clock, the logon minute, the caller's
 // allowance and the sysop's adjustment; a call that passed midnight counts on past 1440.
@@ -14,4 +14,4 @@ void UpdateTimeAccounting(Call& call);
 // is on. (The two rows themselves are not drawn yet: only the accounting runs.)
 void DrawStatusLine(Call& call);
 
-}  // namespace screen
+}  // namespace doorkit

@@ -2,7 +2,7 @@
 // standard input and output, default signal dispositions, an empty signal mask and no other
 // descriptors of the door (the caller's connection, open files), then execs the program
 // with argv[0] only; only async-signal-safe calls run between fork and exec.
-#include "platform/system/system_shell.h"
+#include "platform/console/system_shell.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/console/shell.h"
 #include "platform/system/environment.h"
-#include "platform/system/shell.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/system_shell.h"
+#include "platform/console/system_shell.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The call's time accounting and the sysop's status rows.
-#include "screen/status_line.h"
+#include "doorkit/status_line.h"
 
-namespace screen {
+namespace doorkit {
 
 void UpdateTimeAccounting(Call& call) {
   const platform::LocalTime now = call.machine.clock.Now();
@@ -20,4 +20,4 @@ void DrawStatusLine(Call& call) {
   UpdateTimeAccounting(call);
 }
 
-}  // namespace screen
+}  // namespace doorkit

@@ -1,8 +1,8 @@
-// The records that live for one call, held in one context that every layer above the
-// platform is handed explicitly: the program's identity, the door kit's own call-wide values,
-// the caller record loaded from the drop file, and the machine the call runs on with the
-// console's ANSI driver ("CONS:"). One Call is one run of hangdoor; tests build a Call on a
-// machine of doubles and run a whole call in-process.
+// The records that live for one call, held in one context that the door kit and the game are
+// handed explicitly: the program's identity, the door kit's own call-wide values, the caller
+// record loaded from the drop file, the machine the call runs on, and the display the screen
+// layer draws with. One Call is one run of hangdoor; tests build a Call on a machine of
+// doubles and run a whole call in-process.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,11 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "platform/files/file_system.h"
 #include "platform/machine.h"
-#include "platform/video/ansi_driver.h"
+#include "screen/display.h"
 
-namespace screen {
+namespace doorkit {
 
 struct ProgramIdentity {
   std::string programId;       // base name of the top-ten files, "NOSC"
@@ -23,7 +24,7 @@ struct ProgramIdentity {
 };
 
 // The door kit's call-wide values. Flags the drop files also carry hold -1/0; the kit's own
-// flags (localMode, useFossil, rawEcho, ...) hold 1/0.
+// flags (localMode, useFossil, ...) hold 1/0.
 struct DoorState {
   std::int16_t localMode = 0;        // 1: no serial port, the console only
   std::int16_t useFossil = 0;        // 1: "/FD" on the command line
@@ -32,18 +33,12 @@ struct DoorState {
   std::int16_t doorStartMinute = 0;  // hours * 60 + minutes when the door started
   std::int32_t lastActivity = 0;     // seconds of the day of the last accepted key
   std::int16_t timeAdjust = 0;       // minutes taken (+) or given (-) by the sysop and chat
-  std::int16_t cursorRow = 1;        // where the next text goes, on both screens
-  std::int16_t cursorCol = 1;
-  std::string commandLine;  // the command line, then its first word
-  std::string crlf;         // CR LF towards the caller
-  std::string escChar;      // ESC
-  std::string blank;        // " "
+  std::string commandLine;           // the command line, then its first word
+  std::string crlf;                  // CR LF towards the caller
+  std::string escChar;               // ESC
+  std::string blank;                 // " "
 
   std::int16_t idleLimit = 0;  // keyboard time-out in seconds; below 60 means 300
-  std::string inputText;       // the last line read by InputLine
-  std::int32_t lastKeyCode = 0;
-  std::int16_t rawEcho = 0;           // 1: the next ShowText shows code characters as typed
-  std::int16_t skipInputNewLine = 0;  // 1: the next InputLine ends without its new line
 
   std::int16_t minutesInDoor = 0;  // time accounting of the last status refresh
   std::int16_t minutesOn = 0;
@@ -53,7 +48,8 @@ struct DoorState {
 };
 
 struct Call {
-  explicit Call(platform::Machine& m) : machine(m), cons(m.console.Screen()) {}
+  // The display reads the switches of this call; its clear screen redraws the status rows.
+  explicit Call(platform::Machine& m);
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
@@ -61,12 +57,12 @@ struct Call {
   ProgramIdentity identity;
   DoorState door;
   dropfiles::CallerRecord caller;
-  platform::AnsiDriver cons;  // the console device's ANSI driver, drawing the local screen
+  screen::Display display;
 
   // The whole command line as DOS hands it over: leading blanks removed, upper case.
   std::string commandArgs;
-  // File channel 1: the node configuration file, open from the start-up until the game
-  // closes it (the GTUSER.BBS loader reads its lines 5 and 6).
+  // The node configuration file, kept open from the start-up until the game has started (the
+  // GTUSER.BBS loader reads its lines 5 and 6 after the first four).
   std::optional<platform::TextReader> configFile;
   // The carrier-loss handler, installed while carrier-loss trapping is armed. The door runs
   // it at its next step after the serial component raised the notification.
@@ -75,4 +71,4 @@ struct Call {
   bool ending = false;
 };
 
-}  // namespace screen
+}  // namespace doorkit

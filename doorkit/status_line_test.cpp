@@ -1,14 +1,17 @@
 // The call's time accounting: minutes in the door, minutes on and minutes left.
-#include "screen/status_line.h"
+#include "doorkit/status_line.h"
 
 #include <gtest/gtest.h>
 
-#include "screen/screen_test_call.h"
+#include "platform/testing/test_machine.h"
 
-namespace screen {
+namespace doorkit {
 namespace {
 
-using TimeAccounting = testing::RemoteCall;
+struct TimeAccounting : ::testing::Test {
+  platform::testing::TestMachine machine;
+  Call call{machine.machine};
+};
 
 TEST_F(TimeAccounting, MinutesInTheDoorOnAndLeft) {
   struct Case {
@@ -52,4 +55,4 @@ TEST_F(TimeAccounting, MinutesInTheDoorOnAndLeft) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace doorkit

@@ -1,0 +1,47 @@
+// What the screen layer draws with: the caller's port, the local console with its ANSI
+// driver ("CONS:"), the output position shared by both screens, and the four switches that
+// decide where every output goes and in which form. The switches belong to the door kit
+// (localMode) and to the caller record (the three the drop file carries); the screen layer
+// only reads them, through the references it is given.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/console/console.h"
+#include "platform/serial/serial_port.h"
+#include "platform/video/ansi_driver.h"
+
+namespace screen {
+
+struct Switches {
+  const std::int16_t& localMode;     // 1: nothing is sent to the caller
+  const std::int16_t& localDisplay;  // -1: the local console shows the call
+  const std::int16_t& ansiFlag;      // -1: positions and colours go to the caller
+  const std::int16_t& colourFlag;    // -1: colour codes become colours
+};
+
+struct Display {
+  Display(platform::SerialPort& p, platform::Console& c, Switches s)
+      : port(p), console(c), cons(c.Screen()), switches(s) {}
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  platform::SerialPort& port;
+  platform::Console& console;
+  platform::AnsiDriver cons;  // the console device's ANSI driver, drawing the local screen
+  Switches switches;
+  std::int16_t cursorRow = 1;  // where the next text goes, on both screens
+  std::int16_t cursorCol = 1;
+  // Redraws the sysop's status rows; ClearScreen calls it after clearing the local screen.
+  // The door kit sets it: the rows show the call's values, which this layer does not hold.
+  std::function<void()> drawStatusLine;
+
+  platform::TextScreen& Local() { return console.Screen(); }
+  bool Remote() const { return switches.localMode == 0; }
+  bool LocalShown() const { return switches.localDisplay == -1; }
+  bool Ansi() const { return switches.ansiFlag == -1; }
+  bool Colour() const { return switches.colourFlag == -1; }
+};
+
+}  // namespace screen
