@@ -18,32 +18,17 @@ namespace game {
 
 namespace {
 
-constexpr int kTitleLength = 15;
-constexpr int kWordFileLength = 8;
-constexpr int kRed = 4;
-
 bool IsControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 32 || byte == 127;
 }
 
-void Print(Game& game, std::string_view text, int row, int column, int foreground, bool blink,
-           bool colourCodes) {
-  screen::ShowText(game.call.display, text,
-                   {.foreground = foreground,
-                    .background = kRed,
-                    .blink = blink,
-                    .row = row,
-                    .column = column,
-                    .colourCodes = colourCodes});
-}
-
 // A refusal in the prompt rows: the message blinks for two seconds and goes again.
 void ShowRefusal(Game& game, std::string_view message, int column) {
-  screen::ClearSpan(game.call.display, 19, 4, 49, kRed);
-  Print(game, message, 21, column, 15, true, false);
+  screen::ClearSpan(game.call.display, 19, 4, 49, kBoxColour);
+  screen::ShowText(game.call.display, message, InBox(screen::kWhite).At(21, column).Blinking());
   doorkit::Pause(game.call, 2);
-  screen::ClearSpan(game.call.display, 21, 4, 49, kRed);
+  screen::ClearSpan(game.call.display, 21, 4, 49, kBoxColour);
 }
 
 void RefuseEmptyCategory(Game& game) {
@@ -75,37 +60,29 @@ void ListCategories(Game& game, const platform::RecordFile& file, int listed) {
   const std::vector<ListPosition> positions = CategoryListPositions(listed);
   for (int number = 1; number <= listed; ++number) {
     const std::string record = file.Read(number);
-    const CategoryRecord category = ParseCategoryRecord(record.substr(0, kTitleLength));
+    const CategoryRecord category = ParseCategoryRecord(record.substr(0, kTitleFieldLength));
     const ListPosition& at = positions[static_cast<std::size_t>(number - 1)];
-    Print(game, CategoryLine(number, category.title), at.row, at.column, 11, false, true);
+    screen::ShowText(game.call.display, CategoryLine(number, category.title),
+                     InBox(screen::kLightCyan).At(at.row, at.column).Coded());
   }
 }
 
 }  // namespace
 
-std::string TrimUpper(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  std::string result(text.substr(first, last - first + 1));
-  for (char& c : result) c = platform::UpperChar(c);
-  return result;
-}
-
 CategoryRecord ParseCategoryRecord(std::string_view record) {
-  std::string title(record.substr(0, std::min<std::size_t>(record.size(), kTitleLength)));
+  std::string title(record.substr(0, std::min(record.size(), kTitleFieldLength)));
   // A title goes to the caller's screen: a stray control byte (ESC above all) is a blank.
   std::replace_if(title.begin(), title.end(), IsControl, ' ');
   CategoryRecord category;
-  category.title = TrimUpper(title);
-  if (record.size() > kTitleLength) {
-    category.wordFile = TrimUpper(record.substr(kTitleLength, kWordFileLength));
+  category.title = platform::TrimUpper(title);
+  if (record.size() > kTitleFieldLength) {
+    category.wordFile = platform::TrimUpper(record.substr(kTitleFieldLength, kBaseFieldLength));
   }
   return category;
 }
 
 bool IsWordFileBase(std::string_view base) {
-  if (base.empty() || base.size() > kWordFileLength) return false;
+  if (base.empty() || base.size() > kBaseFieldLength) return false;
   constexpr std::string_view kRefused = " .\\/:*?\"<>|";
   return std::none_of(base.begin(), base.end(), [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -114,7 +91,7 @@ bool IsWordFileBase(std::string_view base) {
 }
 
 std::string WordFromRecord(std::string_view record) {
-  return TrimUpper(record.substr(0, std::min<std::size_t>(record.size(), kWordRecordLength)));
+  return platform::TrimUpper(record.substr(0, std::min(record.size(), kWordFieldLength)));
 }
 
 bool IsPlayableWord(std::string_view word) {
@@ -197,7 +174,8 @@ int ChooseCategory(Game& game) {
       listed = std::min<int>(game.state.categoryCount, kMaxListedCategories);
       ListCategories(game, file, listed);
     }
-    Print(game, "Please select a category? [Q=Quit] > ", 20, 6, 15, false, true);
+    screen::ShowText(game.call.display, "Please select a category? [Q=Quit] > ",
+                     InBox(screen::kWhite).At(20, 6).Coded());
     const CategoryEntry entry = ReadCategoryEntry(doorkit::InputLine(call, EntryInput(2)), listed);
     switch (entry.kind) {
       case EntryKind::Quit:

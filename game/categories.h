@@ -13,23 +13,23 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/word_records.h"
 
 namespace game {
 
 inline constexpr std::string_view kCategoryFileName = "Categor.eis";
-inline constexpr int kCategoryRecordLength = 23;
-inline constexpr int kWordRecordLength = 15;
+// The record layouts of Categor.eis and the word files are word_records.h's.
+inline constexpr int kCategoryRecordLength = static_cast<int>(kCategoryFieldsLength);
+inline constexpr int kWordRecordLength = static_cast<int>(kWordFieldLength);
 // The list fills rows 4 to 19, two categories a row; the prompt is on row 20. Categories
 // after the 32nd are neither listed nor chosen.
-inline constexpr int kMaxListedCategories = 32;
+inline constexpr int kMaxListedCategories = static_cast<int>(kMostCategories);
 
 struct CategoryRecord {
   std::string title;     // upper case, trimmed, control bytes shown as blanks
   std::string wordFile;  // upper case, trimmed
 };
 
-// Blanks removed at both ends, a-z made upper case; every other byte kept.
-std::string TrimUpper(std::string_view text);
 // A record of the category file; a short record reads as if padded with blanks.
 CategoryRecord ParseCategoryRecord(std::string_view record);
 // A base name the door opens as <name>.dat in its own directory: 1 to 8 printable

@@ -1,5 +1,6 @@
 // Category file and word file parsing, the list layout, the category prompt and the draw.
 #include "game/categories.h"
+#include "platform/system/dos_text.h"
 
 #include <gtest/gtest.h>
 
@@ -425,7 +426,8 @@ TEST(PickWordTest, RandomWordFileGivesAPlayableWordOrNone) {
     play.game.state.wordFileBase = "RND";
     if (PickWord(play.game)) {
       EXPECT_TRUE(IsPlayableWord(play.game.state.gameWord)) << trial;
-      EXPECT_NE(TrimUpper(bytes).find(play.game.state.gameWord), std::string::npos) << trial;
+      EXPECT_NE(platform::TrimUpper(bytes).find(play.game.state.gameWord), std::string::npos)
+          << trial;
     } else {
       EXPECT_EQ(play.game.state.gameWord, "") << trial;
     }

@@ -15,8 +15,7 @@ namespace game {
 namespace {
 
 constexpr int kColumn = 54;
-constexpr int kArtForeground = 14;  // yellow
-constexpr int kArtBackground = 1;   // blue
+constexpr screen::TextStyle kArt = screen::Text(screen::kYellow, screen::kBlue);
 
 // One line of a stage, printed on every row from firstRow to lastRow.
 struct GallowsLine {
@@ -165,13 +164,8 @@ constexpr int kHungStage = 6;
 void DrawStage(Game& game, int stage) {
   for (const GallowsLine& line : kStages[stage]) {
     for (int row = line.firstRow; row <= line.lastRow; ++row) {
-      screen::ShowText(game.call.display, line.text,
-                       {.foreground = kArtForeground,
-                        .background = kArtBackground,
-                        .row = row,
-                        .column = kColumn,
-                        .newLine = true,
-                        .colourCodes = line.colourCodes});
+      const screen::TextStyle style = kArt.At(row, kColumn).Line();
+      screen::ShowText(game.call.display, line.text, line.colourCodes ? style.Coded() : style);
     }
   }
 }
@@ -183,12 +177,7 @@ bool DrawGallows(Game& game) {
   if (left == 0) {
     DrawStage(game, kHungStage);
     screen::ShowText(game.call.display, "You are }DEAD}.. no points this game!",
-                     {.foreground = 14,
-                      .background = 4,
-                      .blink = true,
-                      .row = 21,
-                      .column = 10,
-                      .colourCodes = true});
+                     InBox(screen::kYellow).At(21, 10).Blinking().Coded());
     doorkit::PressEnter(game.call);
     return true;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "doorkit/call.h"
+#include "screen/text_style.h"
 
 namespace game {
 
@@ -40,7 +41,18 @@ struct Game {
   std::string failTune;
 };
 
-// The main box: rows 2-22, columns 2-53, single frame white on red, filled with blanks.
+// The main box the game plays in, and the help pages over it: rows 2-22, columns 2-53.
+struct BoxFrame {
+  int top, left, bottom, right;
+};
+inline constexpr BoxFrame kMainBox = {2, 2, 22, 53};
+// The main box is white on red; text and clearing inside it keep the red.
+inline constexpr int kBoxColour = screen::kRed;
+constexpr screen::TextStyle InBox(int foreground) {
+  return screen::Text(foreground, kBoxColour);
+}
+
+// Draws the main box: a single frame, filled with blanks, a title in its top edge if named.
 void RedrawMainBox(Game& game, std::string_view title = {});
 
 }  // namespace game

@@ -23,9 +23,6 @@ namespace {
 
 enum class State { TableSetUp, CategoryChoice, NewWord, Play, Bulletin, Help, Quit };
 
-constexpr int kRed = 4;
-constexpr int kWhite = 15;
-
 State AfterLetter(Game& game, char letter) {
   switch (JudgeLetter(game, letter)) {
     case LetterResult::Right:
@@ -40,43 +37,67 @@ State AfterLetter(Game& game, char letter) {
   return DrawGallows(game) ? State::TableSetUp : State::Play;
 }
 
-// The command table of the Play state, in the order the entry is compared.
+// The command handlers of the Play state: each runs its command and returns the state the
+// game goes to, normally the table's.
+State Go(Game&, State next) {
+  return next;
+}
+
+State RefusePeriod(Game& game, State next) {
+  screen::ShowText(game.call.display, "You -> CANNOT <- use a (.) Period (.)",
+                   InBox(screen::kWhite).At(21, 10).Blinking().Coded());
+  doorkit::PressEnter(game.call);
+  screen::ClearSpan(game.call.display, 21, 4, 48, kBoxColour);
+  return next;
+}
+
+State ChooseAgain(Game& game, State next) {
+  RedrawMainBox(game);
+  return next;
+}
+
+State GuessTheWord(Game& game, State next) {
+  return GuessWord(game) == WordGuessResult::Wrong ? State::Play : next;
+}
+
+State ToggleColour(Game& game, State next) {
+  dropfiles::CallerRecord& caller = game.call.caller;
+  caller.colourFlag = caller.colourFlag == -1 ? 0 : -1;
+  DrawGallows(game);
+  RedrawMainBox(game);
+  return next;
+}
+
+State RedrawGallows(Game& game, State next) {
+  DrawGallows(game);
+  return next;
+}
+
+struct Command {
+  std::string_view entry;
+  State (*handler)(Game&, State next);
+  State next;
+};
+
+// The command table of the Play state, in the order the entry is compared. Any other entry
+// is a letter guess: its first character that is not a blank.
+constexpr Command kCommands[] = {
+    {".", RefusePeriod, State::Play},
+    {"&", Go, State::Bulletin},
+    {"?", ChooseAgain, State::CategoryChoice},
+    {"$", GuessTheWord, State::NewWord},
+    {"#", ToggleColour, State::Play},
+    {"", RedrawGallows, State::Play},
+    {" ", RedrawGallows, State::Play},
+    {"!", Go, State::Quit},
+    {"@", Go, State::Help},
+};
+
 State Play(Game& game) {
   const std::string entry = ShowPlayScreen(game);
-  if (entry == ".") {
-    screen::TextStyle style;
-    style.foreground = kWhite;
-    style.background = kRed;
-    style.blink = true;
-    style.row = 21;
-    style.column = 10;
-    style.colourCodes = true;
-    screen::ShowText(game.call.display, "You -> CANNOT <- use a (.) Period (.)", style);
-    doorkit::PressEnter(game.call);
-    screen::ClearSpan(game.call.display, 21, 4, 48, kRed);
-    return State::Play;
+  for (const Command& command : kCommands) {
+    if (entry == command.entry) return command.handler(game, command.next);
   }
-  if (entry == "&") return State::Bulletin;
-  if (entry == "?") {
-    RedrawMainBox(game);
-    return State::CategoryChoice;
-  }
-  if (entry == "$") {
-    return GuessWord(game) == WordGuessResult::Wrong ? State::Play : State::NewWord;
-  }
-  if (entry == "#") {
-    dropfiles::CallerRecord& caller = game.call.caller;
-    caller.colourFlag = caller.colourFlag == -1 ? 0 : -1;
-    DrawGallows(game);
-    RedrawMainBox(game);
-    return State::Play;
-  }
-  if (entry.empty() || entry == " ") {
-    DrawGallows(game);
-    return State::Play;
-  }
-  if (entry == "!") return State::Quit;
-  if (entry == "@") return State::Help;
   std::string letter;
   for (char ch : entry) {
     if (ch != ' ') letter += ch;
@@ -107,8 +128,8 @@ void PlayGame(Game& game) {
         }
         break;
       case State::NewWord:
-        screen::ClearSpan(call.display, 20, 4, 49, kRed);
-        screen::ClearSpan(call.display, 21, 4, 49, kRed);
+        screen::ClearSpan(call.display, 20, 4, 49, kBoxColour);
+        screen::ClearSpan(call.display, 21, 4, 49, kBoxColour);
         if (!PickWord(game)) {
           // The word file went away during the call: back to the list, on a clean box as
           // after "?", since a won or given-up word leaves the play panel standing.

@@ -18,14 +18,14 @@ namespace game {
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kLightBlue = 9;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+using screen::kBlack;
+using screen::kBlue;
+using screen::kCyan;
+using screen::kLightBlue;
+using screen::kLightCyan;
+using screen::kLightRed;
+using screen::kWhite;
+using screen::kYellow;
 
 constexpr char kBlock = '\xDD';
 constexpr int kLetterRows = 5;
@@ -117,28 +117,12 @@ constexpr std::array<std::string_view, 3> kContactLines = {
     "Vornic BBS: (000) 555-0199",
 };
 
-screen::TextStyle Style(int foreground, int background) {
-  screen::TextStyle style;
-  style.foreground = foreground;
-  style.background = background;
-  return style;
-}
-
-screen::TextStyle Centred(int row, int foreground, bool newLine, bool colourCodes) {
-  screen::TextStyle style = Style(foreground, kBlack);
-  style.row = row;
-  style.centre = 1;
-  style.newLine = newLine;
-  style.colourCodes = colourCodes;
-  return style;
-}
-
 void ShowHelpPage(doorkit::Call& call, std::span<const HelpLine> page) {
   screen::Box box;
-  box.top = 2;
-  box.left = 2;
-  box.bottom = 22;
-  box.right = 53;
+  box.top = kMainBox.top;
+  box.left = kMainBox.left;
+  box.bottom = kMainBox.bottom;
+  box.right = kMainBox.right;
   box.style = 2;
   box.frameForeground = kBlue;
   box.frameBackground = kCyan;
@@ -150,12 +134,8 @@ void ShowHelpPage(doorkit::Call& call, std::span<const HelpLine> page) {
   screen::DrawBox(call.display, box);
 
   for (const HelpLine& line : page) {
-    screen::TextStyle style = Style(kBlue, kCyan);
-    style.row = line.row;
-    style.column = 3;
-    style.newLine = true;
-    style.colourCodes = true;
-    screen::ShowText(call.display, line.text, style);
+    screen::ShowText(call.display, line.text,
+                     screen::Text(kBlue, kCyan).At(line.row, 3).Line().Coded());
   }
   doorkit::PressEnter(call);
 }
@@ -171,15 +151,17 @@ void ShowWelcome(Game& game) {
   doorkit::Call& call = game.call;
   screen::ClearScreen(call.display, kBlack);
   screen::ShowText(call.display, "Welcome to {Noosecraft{ from {VORNIC SOFTWORKS{",
-                   Centred(3, kWhite, true, true));
+                   screen::Text(kWhite).OnRow(3).Centred().Line().Coded());
   for (std::size_t block = 0; block < kTitleWords.size(); ++block) {
     const std::array<std::string, kLetterRows> lines = BlockLetters(kTitleWords[block]);
     for (int i = 0; i < kLetterRows; ++i) {
       screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
-                       Centred(kTitleFirstRows[block] + i, kLightBlue, true, false));
+                       screen::Text(kLightBlue).OnRow(kTitleFirstRows[block] + i).Centred().Line());
     }
     // The empty line between the blocks.
-    if (block == 0) screen::ShowText(call.display, "", Centred(11, kLightBlue, true, false));
+    if (block == 0) {
+      screen::ShowText(call.display, "", screen::Text(kLightBlue).OnRow(11).Centred().Line());
+    }
   }
 }
 
@@ -217,12 +199,12 @@ void ShowHelp(Game& game) {
 void ShowFarewell(Game& game) {
   doorkit::Call& call = game.call;
   screen::ClearScreen(call.display, kBlack);
-  screen::ShowText(call.display, "Vornic Softworks", Centred(6, kWhite, false, false));
+  screen::ShowText(call.display, "Vornic Softworks", screen::Text(kWhite).OnRow(6).Centred());
   screen::ShowText(call.display, "}-->} " + std::string(kSlogan) + " }<--}",
-                   Centred(7, kYellow, false, true));
+                   screen::Text(kYellow).OnRow(7).Centred().Coded());
   for (std::size_t i = 0; i < kContactLines.size(); ++i) {
     screen::ShowText(call.display, kContactLines[i],
-                     Centred(9 + static_cast<int>(i), kLightCyan, false, false));
+                     screen::Text(kLightCyan).OnRow(9 + static_cast<int>(i)).Centred());
   }
 }
 

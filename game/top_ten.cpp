@@ -31,8 +31,11 @@ constexpr std::string_view kRed = "[1;31;40m";
 constexpr std::string_view kCyan = "[1;36;40m";
 
 // ShowTopTen's colours for lines 1 to 14 of the plain bulletin.
-constexpr std::array<int, kBulletinLines> kShownColours = {15, 10, 14, 12, 11, 11, 11,
-                                                           11, 11, 11, 11, 11, 11, 14};
+constexpr std::array<int, kBulletinLines> kShownColours = {
+    screen::kWhite,     screen::kLightGreen, screen::kYellow,    screen::kLightRed,
+    screen::kLightCyan, screen::kLightCyan,  screen::kLightCyan, screen::kLightCyan,
+    screen::kLightCyan, screen::kLightCyan,  screen::kLightCyan, screen::kLightCyan,
+    screen::kLightCyan, screen::kYellow};
 
 std::string Esc(std::string_view sequence) {
   return kEsc + std::string(sequence);
@@ -252,11 +255,11 @@ void ShowTopTen(Game& game, bool ask) {
   if (ask) {
     screen::ShowText(call.display,
                      "                Would you like to see the Top Ten List? [Y/n] > ",
-                     {.foreground = 14, .background = 0, .row = 11, .column = 1});
+                     screen::Text(screen::kYellow).At(11, 1));
     doorkit::LineInput key;
     key.maxLen = 1;
-    key.echoFg = 10;
-    key.echoBg = 0;
+    key.echoFg = screen::kLightGreen;
+    key.echoBg = screen::kBlack;
     key.autoEnter = 1;
     if (platform::UpperCase(doorkit::InputLine(call, key)) == "N") return;
   }
@@ -293,11 +296,9 @@ void ShowTopTen(Game& game, bool ask) {
   screen::ClearScreen(call.display, 0);
   for (int i = 0; i < kBulletinLines; ++i) {
     screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
-                     {.foreground = kShownColours[static_cast<std::size_t>(i)],
-                      .background = 0,
-                      .row = i == 0 ? 1 : 0,
-                      .column = i == 0 ? 1 : 0,
-                      .newLine = true});
+                     screen::Text(kShownColours[static_cast<std::size_t>(i)])
+                         .At(i == 0 ? 1 : 0, i == 0 ? 1 : 0)
+                         .Line());
   }
   doorkit::PressEnter(call);
 }

@@ -16,29 +16,17 @@ namespace game {
 
 namespace {
 
-constexpr int kRed = 4;
-constexpr int kBlack = 0;
-
-enum Flags : unsigned { kPlain = 0, kNewLine = 1, kCodes = 2, kBlink = 4 };
-
-void Print(Game& game, std::string_view text, int row, int column, int foreground, int background,
-           unsigned flags) {
-  screen::ShowText(game.call.display, text,
-                   {.foreground = foreground,
-                    .background = background,
-                    .blink = (flags & kBlink) != 0,
-                    .row = row,
-                    .column = column,
-                    .newLine = (flags & kNewLine) != 0,
-                    .colourCodes = (flags & kCodes) != 0});
-}
+using screen::kLightCyan;
+using screen::kWhite;
+using screen::kYellow;
 
 void Clear(Game& game, int row, int column, int count) {
-  screen::ClearSpan(game.call.display, row, column, count, kRed);
+  screen::ClearSpan(game.call.display, row, column, count, kBoxColour);
 }
 
 void ShowCurrentWord(Game& game) {
-  Print(game, "Current Word is: > }" + game.state.maskedWord + "}", 14, 14, 14, kRed, kCodes);
+  screen::ShowText(game.call.display, "Current Word is: > }" + game.state.maskedWord + "}",
+                   InBox(kYellow).At(14, 14).Coded());
 }
 
 }  // namespace
@@ -64,8 +52,8 @@ bool RevealLetter(GameState& state, char c) {
 doorkit::LineInput EntryInput(int maxLen) {
   doorkit::LineInput input;
   input.maxLen = maxLen;
-  input.echoFg = 11;
-  input.echoBg = kRed;
+  input.echoFg = kLightCyan;
+  input.echoBg = kBoxColour;
   return input;
 }
 
@@ -73,19 +61,22 @@ std::string ShowPlayScreen(Game& game) {
   const GameState& state = game.state;
   for (int row : {4, 5, 7, 9, 10, 11, 14, 15, 18, 19}) Clear(game, row, 4, 48);
 
-  Print(game, "Current Score is: > `" + platform::NumberText(state.score) + "`", 4, 14, 15, kRed,
-        kNewLine | kCodes);
-  Print(game, "The Category is: > `" + state.categoryTitle + "` ", 5, 14, 15, kRed,
-        kNewLine | kCodes);
-  Print(game, "Letters left are: ", 7, 19, 15, kRed, kNewLine);
+  screen::ShowText(game.call.display,
+                   "Current Score is: > `" + platform::NumberText(state.score) + "`",
+                   InBox(kWhite).At(4, 14).Line().Coded());
+  screen::ShowText(game.call.display, "The Category is: > `" + state.categoryTitle + "` ",
+                   InBox(kWhite).At(5, 14).Line().Coded());
+  screen::ShowText(game.call.display, "Letters left are: ", InBox(kWhite).At(7, 19).Line());
   for (int line = 0; line < 3; ++line) {
-    Print(game, state.letterBoard[static_cast<std::size_t>(line)], 9 + line, 15, 14, kRed,
-          kNewLine);
+    screen::ShowText(game.call.display, state.letterBoard[static_cast<std::size_t>(line)],
+                     InBox(kYellow).At(9 + line, 15).Line());
   }
-  Print(game, "[{?{]=Category  [{#{]=Color On/Off  [{!{]=Quit Game", 18, 5, 11, kRed, kCodes);
-  Print(game, "[{&{]=Bulletin  [{${]=Guess Word    [{@{]=Help Me", 19, 5, 11, kRed, kCodes);
+  screen::ShowText(game.call.display, "[{?{]=Category  [{#{]=Color On/Off  [{!{]=Quit Game",
+                   InBox(kLightCyan).At(18, 5).Coded());
+  screen::ShowText(game.call.display, "[{&{]=Bulletin  [{${]=Guess Word    [{@{]=Help Me",
+                   InBox(kLightCyan).At(19, 5).Coded());
   ShowCurrentWord(game);
-  Print(game, "Guess a Letter? > ", 15, 15, 15, kRed, kPlain);
+  screen::ShowText(game.call.display, "Guess a Letter? > ", InBox(kWhite).At(15, 15));
 
   return platform::UpperCase(doorkit::InputLine(game.call, EntryInput(1)));
 }
@@ -98,13 +89,14 @@ LetterResult JudgeLetter(Game& game, char c) {
     return LetterResult::Right;
   }
   PlayTune(game, game.failTune);
-  Print(game, "Wrong Guess!", 21, 22, 14, kRed, kBlink);
+  screen::ShowText(game.call.display, "Wrong Guess!", InBox(kYellow).At(21, 22).Blinking());
   state.score -= 10;
   doorkit::Pause(game.call, 1);
   Clear(game, 21, 22, 15);
   --state.wrongLettersLeft;
   if (state.score <= 0) {
-    Print(game, " You have 0 Points and Cannot Continue to Play! ", 21, 4, 14, kBlack, kBlink);
+    screen::ShowText(game.call.display, " You have 0 Points and Cannot Continue to Play! ",
+                     screen::Text(kYellow).At(21, 4).Blinking());
     doorkit::PressEnter(game.call);
     return LetterResult::OutOfPoints;
   }
@@ -116,7 +108,8 @@ bool CheckWordDone(Game& game) {
   if (state.maskedWord.find('.') != std::string::npos) return false;
   PlayTune(game, game.successTune);
   ShowCurrentWord(game);
-  Print(game, "You got it, the word is > " + state.gameWord, 21, 11, 15, kRed, kBlink);
+  screen::ShowText(game.call.display, "You got it, the word is > " + state.gameWord,
+                   InBox(kWhite).At(21, 11).Blinking());
   state.score += 25;
   doorkit::PressEnter(game.call);
   Clear(game, 14, 4, 48);
@@ -128,11 +121,12 @@ bool CheckWordDone(Game& game) {
 
 WordGuessResult GuessWord(Game& game) {
   GameState& state = game.state;
-  Print(game, "What is the word? > ", 20, 12, 11, kRed, kCodes);
+  screen::ShowText(game.call.display, "What is the word? > ", InBox(kLightCyan).At(20, 12).Coded());
   if (platform::UpperCase(doorkit::InputLine(game.call, EntryInput(15))) == state.gameWord) {
     PlayTune(game, game.successTune);
     ShowCurrentWord(game);  // the mask as it stands, not revealed
-    Print(game, "You got it, the word is > " + state.gameWord, 21, 14, 15, kRed, kBlink | kCodes);
+    screen::ShowText(game.call.display, "You got it, the word is > " + state.gameWord,
+                     InBox(kWhite).At(21, 14).Blinking().Coded());
     doorkit::PressEnter(game.call);
     state.score += 25;
     state.wrongLettersLeft = 6;
@@ -142,13 +136,14 @@ WordGuessResult GuessWord(Game& game) {
 
   PlayTune(game, game.failTune);
   state.score -= 5;
-  Print(game, "Wrong Guess on that word!", 21, 18, 14, kRed, kPlain);
+  screen::ShowText(game.call.display, "Wrong Guess on that word!", InBox(kYellow).At(21, 18));
   doorkit::PressEnter(game.call);
   ++state.wrongWordGuesses;
   Clear(game, 20, 12, 38);
   Clear(game, 21, 18, 32);
   if (state.wrongWordGuesses >= 3) {
-    Print(game, "You had the Three attempts allowed!", 21, 10, 14, kRed, kPlain);
+    screen::ShowText(game.call.display, "You had the Three attempts allowed!",
+                     InBox(kYellow).At(21, 10));
     doorkit::PressEnter(game.call);
     state.wrongLettersLeft = 6;
     DrawGallows(game);

@@ -34,4 +34,10 @@ constexpr std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Blanks removed from both ends and letters upper-cased, as the door reads fixed-length
+// record fields.
+inline std::string TrimUpper(std::string_view text) {
+  return UpperCase(TrimBlanks(text));
+}
+
 }  // namespace platform
