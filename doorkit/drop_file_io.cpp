@@ -44,15 +44,16 @@ void ReadDoorSysFile(Call& call, const std::string& path) {
 
 [[noreturn]] void ConfigurationError(Call& call) {
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+  screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
-                    "Configuration error!  You must specify the path to one of the following:", 15,
-                    0, true);
+                    "Configuration error!  You must specify the path to one of the following:",
+                    screen::kWhite, screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
-                    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", 15, 0, true);
+                    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", screen::kWhite,
+                    screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
-                    "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.", 15, 0,
-                    true);
+                    "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
+                    screen::kWhite, screen::kBlack, true);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -60,10 +61,10 @@ void ReadDoorSysFile(Call& call, const std::string& path) {
 // A format this door recognises but does not read yet.
 [[noreturn]] void NotReadYet(Call& call) {
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+  screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
-                    "This drop-file format is not supported yet: " + call.caller.dropFilePath, 15,
-                    0, true);
+                    "This drop-file format is not supported yet: " + call.caller.dropFilePath,
+                    screen::kWhite, screen::kBlack, true);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -94,7 +95,8 @@ void CheckDropFile(Call& call, const std::string& path, int location) {
   if (exists) return;
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 19, 20, "Error reading System File!!", 12, 0, false);
+  screen::ShowLocal(call.display, 19, 20, "Error reading System File!!", screen::kLightRed,
+                    screen::kBlack, false);
   WaitForLocalKey(call, 3);
   ReportError(call, platform::dos_error::kFileNotFound, location);
 }
@@ -128,7 +130,8 @@ void SaveDropFile(Call& call) {
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
       screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
-      screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", 15, 0, false);
+      screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", screen::kWhite,
+                        screen::kBlack, false);
       Pause(call, 4);
       return;
     }

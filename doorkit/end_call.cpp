@@ -45,32 +45,23 @@ std::string Padding(std::size_t length) {
 }
 
 void ShowFarewell(Call& call) {
-  const bool ansi = call.caller.ansiFlag == -1;
+  const bool ansi = call.display.Ansi();
   screen::NewLines(call.display, 1);
 
-  screen::TextStyle first;
-  first.foreground = 14;
-  first.colourCodes = true;
-  first.newLine = true;
-  first.centre = ansi ? 1 : 0;
+  // A caller with ANSI gets the lines centred; a plain one gets them padded with blanks.
+  const screen::TextStyle first = screen::Text(screen::kYellow).Coded().Line();
   const std::string& product = call.identity.productName;
   std::string thanks = "Thank you for using ^" + product + "^";
   if (!ansi) thanks = Padding(20 + product.size()) + thanks;
-  screen::ShowText(call.display, thanks, first);
+  screen::ShowText(call.display, thanks, ansi ? first.Centred() : first);
 
   screen::NewLines(call.display, 1);
-  screen::TextStyle second;
-  second.foreground = 11;
-  second.colourCodes = true;
-  second.centre = ansi ? 1 : 0;
+  const screen::TextStyle second = screen::Text(screen::kLightCyan).Coded();
   const std::string bbs(platform::TrimBlanks(call.caller.bbsName));
   std::string reload = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) reload = Padding(18 + bbs.size() + 9) + reload;
-  screen::ShowText(call.display, reload, second);
-
-  screen::TextStyle blank;
-  blank.newLine = true;
-  screen::ShowText(call.display, " ", blank);
+  screen::ShowText(call.display, reload, ansi ? second.Centred() : second);
+  screen::ShowText(call.display, " ", screen::kPlain.Line());
 }
 
 void GiveBackPort(Call& call) {
@@ -97,8 +88,9 @@ void EndCall(Call& call, std::string_view farewell) {
   call.ending = true;
   call.configFile.reset();
   if (call.commandArgs.find("LOCAL") != std::string::npos) {
-    screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
-    screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", 15, 0, true);
+    screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
+    screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", screen::kWhite, screen::kBlack,
+                      true);
   } else {
     if (platform::UpperCase(farewell) == "Y") ShowFarewell(call);
     try {
@@ -125,8 +117,9 @@ void ReportError(Call& call, int errorNumber, int location) {
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
   screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
-  screen::ShowLocal(call.display, 20, 20, message, 12 + 16, 0, false);
-  screen::ShowLocal(call.display, 0, 0, "  Aborting.......", 15, 0, true);
+  screen::ShowLocal(call.display, 20, 20, message, screen::kLightRed + screen::kBlinking,
+                    screen::kBlack, false);
+  screen::ShowLocal(call.display, 0, 0, "  Aborting.......", screen::kWhite, screen::kBlack, true);
   WaitForLocalKey(call, 2);
 
   try {
@@ -137,8 +130,8 @@ void ReportError(Call& call, int errorNumber, int location) {
     // console, and the door still ends as it always does.
     screen::ShowLocal(
         call.display, 22, 20,
-        "PORTIX.ERR could not be written: " + std::string(ErrorMessageText(logError.Number())), 15,
-        0, false);
+        "PORTIX.ERR could not be written: " + std::string(ErrorMessageText(logError.Number())),
+        screen::kWhite, screen::kBlack, false);
     Pause(call, 2);
   }
   GiveBackPort(call);

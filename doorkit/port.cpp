@@ -16,13 +16,8 @@ void OpenCallerPort(Call& call) {
   call.machine.port.Open(call.caller.comPort, irqOrStatus, 0, 0, 0, 3, door.useFossil == 1);
   if (door.useFossil == 1 && door.fossilStatus != platform::kFossilAnswer) {
     screen::ClearScreen(call.display, 0);
-    screen::TextStyle style;
-    style.foreground = 12;
-    style.blink = true;
-    style.row = 10;
-    style.centre = 1;
-    style.newLine = true;
-    screen::ShowText(call.display, "Fossil driver not initialized!", style);
+    screen::ShowText(call.display, "Fossil driver not initialized!",
+                     screen::kAlert.Blinking().OnRow(10).Centred().Line());
     Pause(call, 5);
   }
 }

@@ -45,8 +45,8 @@ void SetLocalCallValues(Call& call) {
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
   screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, 0xCF);
-  screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!", 15, 0,
-                    false);
+  screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!",
+                    screen::kWhite, screen::kBlack, false);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -76,9 +76,9 @@ void StartDoor(Call& call, std::string_view commandLine) {
   if (DosVersion(call).major < 3) {
     screen::BeepLocal(call.display);
     screen::ClearLocal(call.display);
-    screen::ShowLocal(call.display, 0, 0, "", 15, 0, true);
+    screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
     screen::ShowLocal(call.display, 0, 0, "This program requires the use of DOS 3.x and above!!",
-                      15, 0, true);
+                      screen::kWhite, screen::kBlack, true);
     screen::BeepLocal(call.display);
     Pause(call, 3);
     EndCall(call, "N");
