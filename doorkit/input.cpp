@@ -182,7 +182,7 @@ void CheckIdleAndTime(Call& call) {
 
 void OnCarrierLost(Call& call) {
   if (call.caller.localDisplay == -1) {
-    screen::ClearScreen(call.display, 0);
+    screen::ClearScreen(call.display, screen::kBlack);
     screen::ShowLocal(call.display, 10, 20, "Carrier lost ...", screen::kLightRed, screen::kBlack,
                       false);
     screen::ShowLocal(call.display, 0, 0, " Loading " + call.caller.bbsName, screen::kLightCyan,

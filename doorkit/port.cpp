@@ -15,7 +15,7 @@ void OpenCallerPort(Call& call) {
   // XON/XOFF in both directions plus RTS/CTS.
   call.machine.port.Open(call.caller.comPort, irqOrStatus, 0, 0, 0, 3, door.useFossil == 1);
   if (door.useFossil == 1 && door.fossilStatus != platform::kFossilAnswer) {
-    screen::ClearScreen(call.display, 0);
+    screen::ClearScreen(call.display, screen::kBlack);
     screen::ShowText(call.display, "Fossil driver not initialized!",
                      screen::kAlert.Blinking().OnRow(10).Centred().Line());
     Pause(call, 5);

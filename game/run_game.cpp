@@ -149,7 +149,7 @@ void PlayGame(Game& game) {
         SavePlayerScore(game);
         UpdateTopTen(game, state.score);
         ShowTopTen(game, false);
-        screen::ClearScreen(call.display, 0);
+        screen::ClearScreen(call.display, screen::kBlack);
         RedrawMainBox(game, " Noosecraft ");
         DrawGallows(game);
         next = State::Play;

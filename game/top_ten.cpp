@@ -251,7 +251,7 @@ void UpdateTopTen(Game& game, std::int32_t score) {
 void ShowTopTen(Game& game, bool ask) {
   doorkit::Call& call = game.call;
   const platform::FileSystem& files = call.machine.files;
-  screen::ClearScreen(call.display, 0);
+  screen::ClearScreen(call.display, screen::kBlack);
   if (ask) {
     screen::ShowText(call.display,
                      "                Would you like to see the Top Ten List? [Y/n] > ",
@@ -293,7 +293,7 @@ void ShowTopTen(Game& game, bool ask) {
     doorkit::PressEnter(call);
     return;
   }
-  screen::ClearScreen(call.display, 0);
+  screen::ClearScreen(call.display, screen::kBlack);
   for (int i = 0; i < kBulletinLines; ++i) {
     screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
                      screen::Text(kShownColours[static_cast<std::size_t>(i)])
