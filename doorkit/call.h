@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "doorkit/caller_keys.h"
 #include "dropfiles/caller_record.h"
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
@@ -69,6 +70,8 @@ struct Call {
   std::function<void()> carrierLostHandler;
   // Set once the end of call or the error trap runs: nothing may start another ending.
   bool ending = false;
+  // The caller's bytes on their way to InputLine.
+  CallerKeys callerKeys;
 };
 
 }  // namespace doorkit

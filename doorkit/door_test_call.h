@@ -37,6 +37,12 @@ class CountingPort final : public platform::SerialPort {
     inner_.SendText(text);
     Sync(0);
   }
+  bool OutputHeld() const override { return inner_.OutputHeld(); }
+  int OutputFd() const override { return inner_.OutputFd(); }
+  void DrainOutput(int giveUpMs) override {
+    inner_.DrainOutput(giveUpMs);
+    Sync(0);
+  }
   bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   int PollFd() const override { return inner_.PollFd(); }

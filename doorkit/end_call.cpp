@@ -64,9 +64,17 @@ void ShowFarewell(Call& call) {
   screen::ShowText(call.display, " ", screen::kPlain.Line());
 }
 
+// How long the end of a call waits for its last bytes to move before it gives them up.
+constexpr int kDrainGiveUpMs = 2000;
+
 void GiveBackPort(Call& call) {
   call.carrierLostHandler = nullptr;
-  if (call.machine.port.IsOpen()) call.machine.port.Close();
+  platform::SerialPort& port = call.machine.port;
+  if (!port.IsOpen()) return;
+  // The farewell goes out while the caller takes it; a caller who holds the output (XOFF, or
+  // no longer reading) does not keep the node, and the drop file is already written.
+  port.DrainOutput(kDrainGiveUpMs);
+  port.Close();
 }
 
 }  // namespace

@@ -19,8 +19,15 @@ namespace doorkit {
 
 namespace {
 
-// How long one pass of the input loop sleeps when nothing arrives.
-constexpr int kPassSleepMs = 100;
+// Held output is looked at this often, so its XOFF and stall limits run.
+constexpr int kHeldOutputLookMs = 1000;
+// A wake-up lands this far past the second it is due in, so the clock reads that second.
+constexpr int kPastTheSecondMs = 5;
+// The idle refresh's windows, in seconds of idle time, both ends included. Inside one, every
+// pass refreshes the port; a pass comes a tenth of a second after the refresh's own pause,
+// so a window sees three refreshes.
+constexpr int kRefreshWindows[][2] = {{50, 55}, {110, 115}};
+constexpr int kPassInWindowMs = 100;
 
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
@@ -58,20 +65,72 @@ void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
   }
 }
 
-// Sleeps until the caller or the sysop sends something, or a tenth of a second passes.
+}  // namespace
+
+int NextDueMs(const DueTimes& due) {
+  const int secondsIn = due.secondOfDay % 30;
+  const int intoSecond = due.millisecond - kPastTheSecondMs;
+  // The :00/:30 status refresh; with it the time accounting and so the time limit.
+  int next = (30 - secondsIn) * 1000 - intoSecond;
+  // The keyboard time-out: the first second idle is past the limit.
+  next = std::min(next, (due.idleLimit + 1 - due.idleSeconds) * 1000 - intoSecond);
+  if (due.remote) {
+    for (const auto& window : kRefreshWindows) {
+      if (due.idleSeconds > window[1]) continue;
+      next = std::min(next, due.idleSeconds >= window[0]
+                                ? kPassInWindowMs
+                                : (window[0] - due.idleSeconds) * 1000 - intoSecond);
+      break;
+    }
+  }
+  if (due.pendingKeyMs >= 0) next = std::min(next, due.pendingKeyMs);
+  if (due.outputHeld) next = std::min(next, kHeldOutputLookMs);
+  return std::max(next, 0);
+}
+
+namespace {
+
+std::int32_t IdleSeconds(Call& call, std::int32_t now) {
+  std::int32_t idle = now - call.door.lastActivity;
+  if (idle < 0) idle += 86400;  // idle across midnight
+  return idle;
+}
+
+// The caller's next byte through the door's filter, 0 when none is ready.
+int NextCallerByte(Call& call) {
+  platform::SerialPort& port = call.machine.port;
+  CallerKeys& keys = call.callerKeys;
+  while (!keys.Ready() && port.BytesWaiting()) keys.Feed(port.ReadByte());
+  return keys.Ready() ? keys.Take() : 0;
+}
+
+// Sleeps until the caller or the sysop sends something, held output can move, or the next
+// thing that is due with nobody typing.
 void WaitForInput(Call& call) {
   platform::Machine& machine = call.machine;
   machine.console.Present();
-  if (machine.port.IsOpen() && machine.port.BytesWaiting()) return;
-  platform::WaitFd fds[2];
+  platform::SerialPort& port = machine.port;
+  const bool remote = call.door.localMode == 0 && port.IsOpen();
+  const bool held = remote && port.OutputHeld();
+  if (remote && !held && (call.callerKeys.Ready() || port.BytesWaiting())) return;
+  platform::WaitFd fds[3];
   int count = 0;
-  if (machine.port.IsOpen() && machine.port.PollFd() >= 0) fds[count++] = {machine.port.PollFd()};
+  if (remote && port.PollFd() >= 0) fds[count++] = {port.PollFd()};
+  if (held && port.OutputFd() >= 0) fds[count++] = {port.OutputFd(), true};
   if (machine.console.PollFd() >= 0) fds[count++] = {machine.console.PollFd()};
-  int timeout = kPassSleepMs;
-  const int pendingKey = machine.console.PendingKeyTimeoutMs();
-  if (pendingKey >= 0) timeout = std::min(timeout, pendingKey);
+
+  const platform::LocalTime now = machine.clock.Now();
+  const std::int32_t second = platform::SecondsSinceMidnight(now);
+  DueTimes due;
+  due.secondOfDay = second;
+  due.millisecond = now.millisecond;
+  due.idleSeconds = IdleSeconds(call, second);
+  due.idleLimit = call.door.idleLimit < 60 ? 300 : call.door.idleLimit;
+  due.remote = call.door.localMode == 0;
+  due.pendingKeyMs = machine.console.PendingKeyTimeoutMs();
+  due.outputHeld = held;
   machine.clock.Wait(std::span<const platform::WaitFd>(fds, static_cast<std::size_t>(count)),
-                     timeout);
+                     NextDueMs(due));
 }
 
 }  // namespace
@@ -100,24 +159,24 @@ std::string InputLine(Call& call, const LineInput& input) {
       display, input.prompt,
       screen::Text(input.promptFg, input.promptBg).At(input.promptRow, input.promptCol).Coded());
 
-  bool statusRefreshed = false;
+  // The second of the last status refresh: one refresh in each :00 and :30 second, however
+  // many passes fall in it.
+  std::int32_t refreshedAt = -1;
   for (;;) {
     CheckCarrierTrap(call);
     CheckIdleAndTime(call);
 
     const std::int32_t now = SecondsOfDay(call);
-    if (now % 30 == 0) {
-      if (!statusRefreshed) {
-        DrawStatusLine(call);
-        statusRefreshed = true;
-      }
-    } else {
-      statusRefreshed = false;
+    if (now % 30 == 0 && now != refreshedAt) {
+      DrawStatusLine(call);
+      refreshedAt = now;
     }
 
     const bool remote = door.localMode == 0;
     if (remote && machine.port.CarrierLost()) OnCarrierLost(call);
-    const int remoteByte = remote ? machine.port.ReadByte() : 0;
+    // While the caller has not taken what was sent, their keys wait too: a caller who types
+    // but never reads cannot pile up output.
+    const int remoteByte = remote && !machine.port.OutputHeld() ? NextCallerByte(call) : 0;
     const std::string localKey = machine.console.ReadKey();
 
     const PassKey key = CombineKeys(remoteByte, localKey);
@@ -145,9 +204,7 @@ std::string InputLine(Call& call, const LineInput& input) {
 void CheckIdleAndTime(Call& call) {
   DoorState& door = call.door;
   if (door.lastActivity < 1) door.lastActivity = SecondsOfDay(call);
-  std::int32_t idle = SecondsOfDay(call) - door.lastActivity;
-  // A caller idle across midnight: the seconds of the day start again from 0.
-  if (idle < 0) idle += 86400;
+  const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
   if (door.idleLimit < 60) door.idleLimit = 300;
 
   if (idle > door.idleLimit) {

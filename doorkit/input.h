@@ -41,4 +41,18 @@ std::int32_t KeyCode(std::string_view key);
 // Seconds since midnight of the clock.
 std::int32_t SecondsOfDay(Call& call);
 
+// What InputLine's wait looks at to know when it must wake with nobody typing.
+struct DueTimes {
+  int secondOfDay = 0;
+  int millisecond = 0;
+  int idleSeconds = 0;    // since the last accepted key
+  int idleLimit = 300;    // the keyboard time-out in seconds
+  bool remote = false;    // the idle refresh runs in a remote call only
+  int pendingKeyMs = -1;  // a half-read key sequence must be decided; -1 none
+  bool outputHeld = false;
+};
+// Milliseconds until the next of: the :00/:30 status refresh, the keyboard time-out, the next
+// idle-refresh window (the next pass inside one), the key decision, a look at held output.
+int NextDueMs(const DueTimes& due);
+
 }  // namespace doorkit

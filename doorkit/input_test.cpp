@@ -193,11 +193,11 @@ TEST_F(Input, CarrierLossEndsTheCallAndWritesTheDropFileBack) {
 
 TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {
   // The start-up took the clock at 14:05:09 with 60 minutes allowed; twelve minutes on, the
-  // refresh at a :00 or :30 second finds 48 left.
+  // refresh at 14:17:30 finds 48 left.
   door.machine.clock.AdvanceSeconds(12 * 60);
   const std::int64_t start = door.machine.clock.MonotonicMs();
   door.machine.clock.onWait = [&] {
-    if (door.machine.clock.MonotonicMs() - start >= 45'000 && chunks.empty()) {
+    if (door.machine.clock.MonotonicMs() - start >= 21'000 && chunks.empty()) {
       chunks.push_back("done");
       door.line.Type("\r");
     }
@@ -367,6 +367,103 @@ TEST(KeyCode, FirstBytePlus256TimesTheSecond) {
   EXPECT_EQ(KeyCode(std::string("\0;", 2)), 0x3B00);
   EXPECT_EQ(KeyCode(std::string("\0G", 2)), 0x4700);
   EXPECT_EQ(KeyCode(""), 0);
+}
+
+}  // namespace
+}  // namespace doorkit
+
+namespace doorkit {
+namespace {
+
+TEST(NextDueMs, WakesForWhatIsDueNextOnly) {
+  struct Case {
+    const char* name;
+    DueTimes due;
+    int ms;
+  };
+  // 14:05:09.000 is second 50709; 14:05:29.400 is 50729 and 400 ms.
+  const Case cases[] = {
+      {"the :30 refresh", {50709, 0, 0, 300, false, -1, false}, 21'005},
+      {"the :30 refresh, part of a second gone", {50729, 400, 20, 300, false, -1, false}, 605},
+      {"just after a :00", {50730, 5, 0, 300, false, -1, false}, 30'000},
+      {"the time-out before the refresh", {50711, 0, 290, 300, false, -1, false}, 11'005},
+      {"the time-out, idle past it", {50711, 0, 320, 300, false, -1, false}, 0},
+      {"a longer time-out set", {50709, 0, 290, 600, false, -1, false}, 21'005},
+      {"the refresh window ahead", {50709, 0, 40, 300, true, -1, false}, 10'005},
+      {"inside the window", {50709, 0, 52, 300, true, -1, false}, 100},
+      {"between the windows", {50711, 0, 90, 300, true, -1, false}, 19'005},
+      {"past both windows", {50711, 0, 200, 300, true, -1, false}, 19'005},
+      {"no window in a local call", {50709, 0, 40, 300, false, -1, false}, 21'005},
+      {"a half-read key", {50709, 0, 0, 300, false, 50, false}, 50},
+      {"held output", {50709, 0, 0, 300, false, -1, true}, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NextDueMs(c.due), c.ms);
+  }
+}
+
+// Idle at a prompt until the keyboard time-out: the door wakes for the status refreshes and the
+// port's idle refreshes, not ten times a second.
+TEST(IdleWakeUps, AFewAMinuteAtAPrompt) {
+  testing::DoorCall door;
+  door.StartUp();
+  const int before = door.machine.clock.WaitCalls();
+  EXPECT_EQ(door.RunToEnd([&] { InputLine(door.call, LineInput{}); }), 0);
+  const int waits = door.machine.clock.WaitCalls() - before;
+  // 301 seconds: ten :00/:30 refreshes, six idle refreshes with their pauses, the time-out's
+  // own pause; one wake-up a second would be 301.
+  EXPECT_LE(waits, 40) << waits << " waits";
+}
+
+// A caller whose output cannot go (they stopped reading, or sent XOFF and nothing after it)
+// does not hold the node: the console is served, and the time limit ends the call on time with
+// the drop file written back and the farewell given up.
+TEST(HeldOutput, TheDoorKeepsServingAndTheTimeLimitEndsTheCall) {
+  enum class Hold { kStopsReading, kXoff };
+  for (Hold hold : {Hold::kStopsReading, Hold::kXoff}) {
+    SCOPED_TRACE(hold == Hold::kXoff ? "XOFF" : "stops reading");
+    testing::DoorCall door;
+    door.StartUp();
+    door.call.caller.ansiFlag = -1;
+    door.Sent();
+    if (hold == Hold::kXoff) {
+      door.line.Type("\x13");
+      door.machine.port.BytesWaiting();  // the door's next look at the line sees it
+    } else {
+      const int small = 4096;
+      ::setsockopt(door.line.door(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      ::setsockopt(door.line.caller(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    screen::ShowText(door.call.display, std::string(200'000, '#'), screen::kPlain);
+    ASSERT_TRUE(door.machine.port.OutputHeld());
+    // One minute allowed from 14:05: the refresh at 14:05:30 finds it below two.
+    door.call.caller.minutesAllowed = 1;
+    door.machine.console.PushKey("s");
+    door.line.Type("c");  // the caller's key waits behind their output
+    const int code = door.RunToEnd([&] {
+      LineInput in;
+      in.maxLen = 5;
+      InputLine(door.call, in);
+    });
+    EXPECT_EQ(code, 0);
+    const platform::LocalTime end = door.machine.clock.Now();
+    EXPECT_EQ(end.hour * 60 + end.minute, 14 * 60 + 5) << "ended at " << platform::ClockText(end);
+    EXPECT_GE(end.second, 30) << "ended at " << platform::ClockText(end);
+    EXPECT_LE(end.second, 32) << "ended at " << platform::ClockText(end);
+    bool sysopKey = false;
+    bool expired = false;
+    for (int row = 1; row <= 23; ++row) {
+      sysopKey |= door.Row(row).find("s") != std::string::npos;
+      expired |= door.Row(row).find("Sorry, but your time has expired!") != std::string::npos;
+    }
+    EXPECT_TRUE(sysopKey) << "the sysop's key was not echoed";
+    EXPECT_TRUE(expired) << "the console did not show the end";
+    const std::vector<std::string> written =
+        platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[18], "1");
+  }
 }
 
 }  // namespace

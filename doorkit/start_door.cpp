@@ -134,12 +134,20 @@ void DetectAnsi(Call& call) {
   port.SendText(" ");
   port.SendText("\x1B[6n");
   Pause(call, 2);
+  std::uint8_t last = 0;
   while (port.BytesWaiting()) {
-    if (port.ReadByte() == '[') {
+    last = port.ReadByte();
+    if (last == '[') {
       call.caller.ansiFlag = -1;
       port.FlushInput();
       return;
     }
+  }
+  // No answer yet: one that comes later is no caller's typing.
+  if (last == 0x1B) {
+    call.callerKeys.ProbeAnswerBegun();
+  } else {
+    call.callerKeys.ExpectProbeAnswer();
   }
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "doorkit/door_test_call.h"
+#include "doorkit/input.h"
 
 namespace doorkit {
 namespace {
@@ -136,6 +139,77 @@ TEST_F(Probe, KeysTypedBeforeTheProbeAreNotTakenForAnAnswer) {
   door.machine.clock.onWait = [&] { door.line.Type("hello"); };
   DetectAnsi(door.call);
   EXPECT_EQ(door.call.caller.ansiFlag, 0);
+}
+
+// A terminal on a slow line answers after the probe stopped waiting, or starts its answer
+// just before: the answer never reaches the first prompt, the caller's typing after it does.
+TEST_F(Probe, ALateAnswerIsNeverTyped) {
+  struct Case {
+    const char* name;
+    std::string inTime;  // arrives during the probe's wait
+    // arrives at the first prompt, one piece a wait, with the caller's entry after it
+    std::vector<std::string> late;
+  };
+  const Case cases[] = {
+      {"all of it late", "", {"\x1B[24;80Ry\r"}},
+      {"its ESC in time", "\x1B", {"[3;1Ry\r"}},
+      {"split up", "", {"\x1B[2", "4;8", "0R", "y\r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall late;
+    late.StartUp();
+    late.line.Received();
+    late.machine.clock.onWait = [&] {
+      if (!c.inTime.empty() && late.line.Received().find("\x1B[6n") != std::string::npos) {
+        late.line.Type(c.inTime);
+      }
+    };
+    DetectAnsi(late.call);
+    EXPECT_EQ(late.call.caller.ansiFlag, 0) << "no answer within the wait";
+    std::deque<std::string> chunks(c.late.begin(), c.late.end());
+    late.machine.clock.onWait = [&] {
+      if (!chunks.empty()) {
+        late.line.Type(chunks.front());
+        chunks.pop_front();
+      }
+    };
+    LineInput entry;
+    entry.maxLen = 2;
+    entry.autoEnter = 1;
+    EXPECT_EQ(InputLine(late.call, entry), "y");
+  }
+}
+
+TEST(CallerKeys, TakesOutTheProbeAnswerOnly) {
+  struct Case {
+    const char* name;
+    bool expecting;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"no probe pending: all through", false, "\x1B[1;1Rab", "\x1B[1;1Rab"},
+      {"the answer", true, "\x1B[12;40R", ""},
+      {"the answer between keys", true, "a\x1B[1;1Rb", "ab"},
+      {"only one answer is taken", true, "\x1B[1;1R\x1B[2;2R", "\x1B[2;2R"},
+      {"an arrow key goes through", true, "\x1B[Ax", "\x1B[Ax"},
+      {"ESC and a letter", true, "\x1Bq", "\x1Bq"},
+      {"ESC [ R is no answer", true, "\x1B[R", "\x1B[R"},
+      {"a report too long", true, "\x1B[123456;1234567R", "\x1B[123456;1234567R"},
+      {"keys typed before it", true, "hi\x1B[5;5R", "hi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerKeys keys;
+    if (c.expecting) keys.ExpectProbeAnswer();
+    std::string out;
+    for (char ch : c.in) {
+      keys.Feed(static_cast<std::uint8_t>(ch));
+      while (keys.Ready()) out += static_cast<char>(keys.Take());
+    }
+    EXPECT_EQ(out, c.out);
+  }
 }
 
 }  // namespace

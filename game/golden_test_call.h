@@ -44,6 +44,12 @@ inline std::filesystem::path GoldenPath(std::string_view screen, const CallerKin
 // The sysop's console and the caller's terminal fed with everything the caller received
 // since the call began, against the golden file.
 inline void ExpectGoldenScreens(GameCall& play, const std::filesystem::path& file) {
+  // Output the line has not taken yet goes out as the caller reads: at the door's next look
+  // at the line, which this stands in for.
+  for (int looks = 0; play.machine.port.OutputHeld() && looks < 10'000; ++looks) {
+    play.Sent();
+    play.machine.port.CarrierLost();
+  }
   platform::testing::CallerTerminal terminal;
   terminal.Feed(play.Sent());
   const platform::testing::NamedScreen screens[] = {{"local", play.machine.console.Screen()},
@@ -60,12 +66,12 @@ struct ScriptStep {
   std::string keys;
 };
 
-// Answers the door's prompts from a script. The door also waits in its pauses and while the
-// line is too full to take more output, so a wait counts as a prompt only when nothing typed
-// is unread and nothing new was sent since the last wait: every step's keys are followed by a
-// byte above 127, which every entry of the door ignores, so the line holds unread bytes through
-// the pauses between an entry and its next prompt; and a prompt's own output is drained at
-// its first wait, so it is answered at the next one, a tenth of a second later.
+// Answers the door's prompts from a script. The door also waits in its pauses (watching no
+// descriptor) and while output it sent is still held, so a wait counts as a prompt only when
+// it watches the line, no output is held and nothing typed is unread: every step's keys are
+// followed by a byte above 127, which every entry of the door ignores, so the line holds
+// unread bytes through the waits between an entry and its next prompt. The caller's side of
+// the line is read at every wait.
 class PromptScript {
  public:
   PromptScript(GameCall& play, std::vector<ScriptStep> steps)
@@ -83,9 +89,8 @@ class PromptScript {
   static constexpr char kIgnoredKey = '\xFF';
 
   void AtWait() {
-    const std::size_t sentBefore = play_.sent.size();
     play_.Sent();  // keeps the caller's side of the line drained
-    if (play_.sent.size() != sentBefore) return;
+    if (play_.machine.clock.WaitingOn() == 0 || play_.machine.port.OutputHeld()) return;
     if (play_.machine.port.BytesWaiting() > 0 || next_ == steps_.size()) return;
     const ScriptStep& step = steps_[next_++];
     if (!step.golden.empty()) ExpectGoldenScreens(play_, step.golden);

@@ -29,8 +29,18 @@ class SerialPort {
   virtual int BytesWaiting() = 0;
   // Next received byte, 0 at once when none is waiting.
   virtual std::uint8_t ReadByte() = 0;
-  // Every byte in order, waiting in poll() under flow control; stops when carrier goes.
+  // Every byte in order; stops when carrier goes. What the line does not take at once (the
+  // caller's XOFF, a caller who stops reading) is held by the component and goes out as the
+  // line takes it, in order, without the door waiting for it.
   virtual void SendText(std::string_view text) = 0;
+  // Bytes given to SendText that have not gone out yet.
+  virtual bool OutputHeld() const { return false; }
+  // Descriptor to wait on for room to send held output, -1 when not open or when room is not
+  // what the output waits for.
+  virtual int OutputFd() const { return -1; }
+  // At the end of a call: waits while the held bytes go out, giving up when none has moved
+  // for `giveUpMs` or the caller holds them by XOFF. Nothing is waited for when none is held.
+  virtual void DrainOutput(int /*giveUpMs*/) {}
   // Non-zero when carrier detect is off; 0 when the port is not open.
   virtual bool CarrierLost() = 0;
 

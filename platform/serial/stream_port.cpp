@@ -272,6 +272,7 @@ bool StreamPort::LineGone() {
   if (mode_ == Mode::kClosed) return false;
   if (HangupSignalled()) gone_ = true;
   Pump();
+  if (!gone_) WriteHeld();
   if (!gone_ && modemLines_) {
     int lines = 0;
     if (::ioctl(in_, TIOCMGET, &lines) != 0 || !(lines & TIOCM_CAR)) gone_ = true;
@@ -318,48 +319,70 @@ void StreamPort::ReleaseHeldOutput() {
   }
 }
 
+bool StreamPort::WriteHeld() {
+  while (!held_.empty() && !paused_ && out_ >= 0) {
+    std::size_t piece = held_.size();
+    if (softwareFlow_) piece = std::min(piece, kSoftwareFlowChunk);
+    long n = Write(held_.data(), piece);
+    if (n > 0) {
+      held_.erase(0, static_cast<std::size_t>(n));
+      lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      gone_ = true;  // EPIPE, EIO, ECONNRESET
+      RaiseCarrierLoss();
+      return false;
+    }
+    break;
+  }
+  if (held_.empty()) return true;
+  const std::int64_t now = clock_.MonotonicMs();
+  if (now - lastByteSent_ >= kStallLimitMs) {
+    gone_ = true;
+    RaiseCarrierLoss();
+    return false;
+  }
+  // Held by XOFF (ours or the terminal's) for too long: carry on as if XON had come.
+  if ((paused_ || outKind_ == Kind::kTerminal) && now - lastProgress_ >= xoffLimitMs_) {
+    ReleaseHeldOutput();
+    lastProgress_ = now;
+    return WriteHeld();  // at most once more: the limit has just been reset
+  }
+  return true;
+}
+
 void StreamPort::SendText(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
-  std::size_t sent = 0;
-  std::int64_t lastProgress = clock_.MonotonicMs();
-  std::int64_t lastByteSent = lastProgress;
-  while (sent < text.size()) {
+  if (LineGone()) {
+    RaiseCarrierLoss();
+    return;
+  }
+  if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+  held_.append(text);
+  if (!WriteHeld()) return;
+  while (held_.size() > kHeldLimit) {
+    // While paused only input can change anything; keep reading it so XON is seen.
+    WaitFd fds[2] = {{in_, false}, {out_, true}};
+    clock_.Wait(std::span<const WaitFd>(fds, paused_ ? 1 : 2), kWaitSliceMs);
     if (LineGone()) {
       RaiseCarrierLoss();
       return;
     }
-    if (!paused_) {
-      std::size_t piece = text.size() - sent;
-      if (softwareFlow_) piece = std::min(piece, kSoftwareFlowChunk);
-      long n = Write(text.data() + sent, piece);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-        lastProgress = clock_.MonotonicMs();
-        lastByteSent = lastProgress;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-        gone_ = true;  // EPIPE, EIO, ECONNRESET
-        RaiseCarrierLoss();
-        return;
-      }
-    }
-    std::int64_t now = clock_.MonotonicMs();
-    if (now - lastByteSent >= kStallLimitMs) {
-      gone_ = true;
+  }
+}
+
+void StreamPort::DrainOutput(int giveUpMs) {
+  while (mode_ != Mode::kClosed && !held_.empty()) {
+    if (LineGone()) {
       RaiseCarrierLoss();
       return;
     }
-    // Held by XOFF (ours or the terminal's) for too long: carry on as if XON had come.
-    if ((paused_ || outKind_ == Kind::kTerminal) && now - lastProgress >= xoffLimitMs_) {
-      ReleaseHeldOutput();
-      lastProgress = now;
-      continue;
-    }
-    // While paused only input can change anything; keep reading it so XON is seen.
+    if (held_.empty() || paused_) return;
+    if (clock_.MonotonicMs() - lastByteSent_ >= giveUpMs) return;
     WaitFd fds[2] = {{in_, false}, {out_, true}};
-    clock_.Wait(std::span<const WaitFd>(fds, paused_ ? 1 : 2), kWaitSliceMs);
+    clock_.Wait(std::span<const WaitFd>(fds, 2), kWaitSliceMs);
   }
 }
 

@@ -21,13 +21,16 @@ namespace platform {
 
 class StreamPort final : public SerialPort {
  public:
-  // A send held by the caller's XOFF for this long resumes as if XON had come: a caller who
-  // pressed Ctrl-S and walked away must not freeze the node.
+  // Output held by the caller's XOFF for this long resumes as if XON had come: a caller who
+  // pressed Ctrl-S and walked away must not keep the screen from them for ever.
   static constexpr int kDefaultXoffLimitMs = 60'000;
-  // A send that cannot move a single byte for as long as the keyboard time-out means the
+  // Output that cannot move a single byte for as long as the keyboard time-out means the
   // caller's end is gone without a word (a connection that died with no hang-up and no end of
   // file): the line counts as lost, so the call ends instead of the node freezing.
   static constexpr int kStallLimitMs = 300'000;
+  // Held output past this makes SendText wait for room, as a sender waits on a full UART.
+  // The door reads no caller keys while output is held, so a call never comes near it.
+  static constexpr std::size_t kHeldLimit = 1 << 20;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
   StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
@@ -42,6 +45,10 @@ class StreamPort final : public SerialPort {
   int BytesWaiting() override;
   std::uint8_t ReadByte() override;
   void SendText(std::string_view text) override;
+  bool OutputHeld() const override { return !held_.empty(); }
+  // While the caller's XOFF holds the output, room is not what it waits for: XON comes as input.
+  int OutputFd() const override { return paused_ ? -1 : out_; }
+  void DrainOutput(int giveUpMs) override;
   bool CarrierLost() override;
   bool IsOpen() const override { return mode_ != Mode::kClosed; }
   int PollFd() const override { return in_; }
@@ -64,6 +71,9 @@ class StreamPort final : public SerialPort {
   bool LineGone();
   void Receive(const std::uint8_t* bytes, long count);
   long Write(const char* bytes, std::size_t count);
+  // Writes what the line takes of the held output now, never waiting; applies the XOFF and
+  // stall limits. False when the line was found lost.
+  bool WriteHeld();
   void ReleaseHeldOutput();
   static Kind KindOf(int fd);
 
@@ -95,6 +105,11 @@ class StreamPort final : public SerialPort {
   bool gone_ = false;          // the line is known to be lost until the next Open
   int xoffLimitMs_ = kDefaultXoffLimitMs;
   std::deque<std::uint8_t> received_;
+  // Output given to SendText that the line has not taken yet; kept across an idle refresh's
+  // Close and Open, since the descriptor stays the same.
+  std::string held_;
+  std::int64_t lastProgress_ = 0;  // the held output last moved, or XOFF was last released
+  std::int64_t lastByteSent_ = 0;  // the held output last moved
 };
 
 }  // namespace platform

@@ -193,6 +193,7 @@ TEST_P(StreamPortTest, CarriesEveryByteBothWaysInOrder) {
   std::string received;
   std::thread caller([&] { received = Receive(link.peer, block.size()); });
   port.SendText(block);
+  port.DrainOutput(kPatienceMs);  // what the door's waits do while the caller reads
   caller.join();
   EXPECT_EQ(received.size(), block.size());
   EXPECT_TRUE(received == block);
@@ -211,8 +212,9 @@ TEST_P(StreamPortTest, FlushInputDiscardsWhatArrived) {
   EXPECT_EQ(ReceiveAtPort(port, 1), "y");
 }
 
-// A send held by XOFF puts nothing on the line, and ends on XON, on a hang-up or on SIGHUP.
-TEST_P(StreamPortTest, XoffHoldsASendUntilXonHangUpOrSignal) {
+// Output held by XOFF puts nothing on the line and returns at once; XON lets it go, a hang-up
+// or SIGHUP while it is held is carrier loss.
+TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
   enum class Release { kXon, kHangUp, kHangupSignal };
   for (Release release : {Release::kXon, Release::kHangUp, Release::kHangupSignal}) {
     SCOPED_TRACE(static_cast<int>(release));
@@ -223,28 +225,40 @@ TEST_P(StreamPortTest, XoffHoldsASendUntilXonHangUpOrSignal) {
     // Once the 'k' behind it can be read, the XOFF has been taken too.
     Send(link.peer, std::string{kXoff} + "k");
     ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
-    int waits = clock.Waits();
-    std::jthread sender([&] { port.SendText("held text"); });
-    ASSERT_TRUE(clock.AwaitWaitAfter(waits)) << "the send never waited";
+    const int waits = clock.Waits();
+    port.SendText("held text");
+    EXPECT_EQ(clock.Waits(), waits) << "the send waited";
+    // On a terminal the line discipline holds it; on a socket this component does.
+    if (GetParam() == Backend::kFossilSocket) {
+      EXPECT_TRUE(port.OutputHeld());
+    }
+    EXPECT_FALSE(port.CarrierLost());
     EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
     switch (release) {
       case Release::kXon:
         Send(link.peer, std::string{kXon});
+        // A terminal's line discipline takes the XON itself and lets the output go.
+        if (GetParam() == Backend::kFossilSocket) {
+          ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+        }
         break;
       case Release::kHangUp:
         link.HangUp();
         break;
       case Release::kHangupSignal:
-        ::pthread_kill(sender.native_handle(), SIGHUP);
+        ::raise(SIGHUP);
         break;
     }
-    sender.join();
+    const bool lost = port.CarrierLost();  // the door's next look at the line
     if (release == Release::kXon) {
+      EXPECT_FALSE(lost);
+      EXPECT_FALSE(port.OutputHeld());
       EXPECT_EQ(Receive(link.peer, 9), "held text");
       EXPECT_FALSE(port.CarrierLossRaised());
       EXPECT_EQ(port.ReadByte(), 'k');  // XON and XOFF are not input
       EXPECT_EQ(port.BytesWaiting(), 0);
     } else {
+      EXPECT_TRUE(lost);
       EXPECT_TRUE(port.CarrierLossRaised());
     }
   }
@@ -257,14 +271,14 @@ TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
   StreamPort& port = *link.port;
   Send(link.peer, std::string{kXoff} + "k");
   ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
-  std::string got;
-  {
-    std::jthread sender([&] { port.SendText("late"); });  // every wait moves the clock on
-    got = Receive(link.peer, 4);
-    if (got != "late") link.HangUp();  // frees a send that would otherwise wait for ever
-  }
-  EXPECT_EQ(got, "late");
-  EXPECT_GE(manual.MonotonicMs(), StreamPort::kDefaultXoffLimitMs);
+  port.SendText("late");
+  manual.AdvanceMs(StreamPort::kDefaultXoffLimitMs - 1);
+  EXPECT_FALSE(port.CarrierLost());
+  EXPECT_TRUE(port.OutputHeld()) << "released before the limit";
+  manual.AdvanceMs(1);
+  EXPECT_FALSE(port.CarrierLost());
+  EXPECT_EQ(Receive(link.peer, 4), "late");
+  EXPECT_FALSE(port.OutputHeld());
   EXPECT_FALSE(port.CarrierLossRaised());
 }
 
@@ -307,10 +321,12 @@ TEST_P(StreamPortTest, HangUpIsCarrierLossEvenAfterReopening) {
   }
 }
 
+// Past the held limit a send waits for room, and the end of the call waits while the rest goes,
+// both sleeping rather than spinning.
 TEST_P(StreamPortTest, FullOutputWaitsWithoutSpinning) {
   Link link(GetParam(), clock);
   link.Open();
-  std::string block(1 << 20, 'x');
+  std::string block(StreamPort::kHeldLimit * 2, 'x');
   std::string received;
   std::thread caller([&] {
     timespec away{0, 300'000'000};
@@ -325,6 +341,8 @@ TEST_P(StreamPortTest, FullOutputWaitsWithoutSpinning) {
   double cpuStart = ms(CLOCK_THREAD_CPUTIME_ID);
   double wallStart = ms(CLOCK_MONOTONIC);
   link.port->SendText(block);
+  link.port->DrainOutput(kPatienceMs);
+  EXPECT_FALSE(link.port->OutputHeld());
   double cpu = ms(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
   double wall = ms(CLOCK_MONOTONIC) - wallStart;
   caller.join();

@@ -38,6 +38,8 @@ LocalTime ManualClock::Now() {
 
 bool ManualClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
   ++waitCalls_;
+  waitingOn_ = 0;
+  for (const WaitFd& w : fds) waitingOn_ += w.fd >= 0 ? 1 : 0;
   if (onWait) onWait();
   std::vector<pollfd> polls;
   for (const WaitFd& w : fds) {

@@ -32,6 +32,8 @@ class ManualClock final : public Clock {
   void AdvanceMs(std::int64_t ms);
   void AdvanceSeconds(int seconds) { AdvanceMs(std::int64_t{seconds} * 1000); }
   int WaitCalls() const { return waitCalls_; }
+  // How many descriptors the wait under way watches (none in a Pause); for onWait.
+  std::size_t WaitingOn() const { return waitingOn_; }
   // Runs at the start of every Wait: lets a test play the other side of a conversation at
   // the moment the door sleeps.
   std::function<void()> onWait;
@@ -41,6 +43,7 @@ class ManualClock final : public Clock {
   LocalTime start_;
   std::int64_t elapsedMs_ = 0;
   int waitCalls_ = 0;
+  std::size_t waitingOn_ = 0;
 };
 
 class MapEnvironment final : public Environment {
