@@ -163,7 +163,7 @@ bool ExitedWith(int status, int code) {
   return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-TEST(Doorcfg, WritesANodeReadsItBackAndEndsOnEscOrAFileItCannotWrite) {
+TEST(DoorcfgProgram, WritesANodeReadsItBackAndEndsOnEscOrAFileItCannotWrite) {
   platform::testing::ScratchDirectory dir;
   const std::string written = "C:\\BBS\\DOOR.SYS\r\nThe Gallows\r\nSam\r\nSysop";
   {
@@ -225,7 +225,7 @@ TEST(Doorcfg, WritesANodeReadsItBackAndEndsOnEscOrAFileItCannotWrite) {
   }
 }
 
-TEST(Doorcfg, StopSignalsEndItWithTheTerminalRestored) {
+TEST(DoorcfgProgram, StopSignalsEndItWithTheTerminalRestored) {
   platform::testing::ScratchDirectory dir;
   for (int number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(number);
@@ -241,7 +241,7 @@ TEST(Doorcfg, StopSignalsEndItWithTheTerminalRestored) {
   }
 }
 
-TEST(Doorcfg, ATerminalWithoutColoursGetsNone) {
+TEST(DoorcfgProgram, ATerminalWithoutColoursGetsNone) {
   platform::testing::ScratchDirectory dir;
   for (const char* term : {"xterm", "dumb"}) {
     SCOPED_TRACE(term);
@@ -255,7 +255,7 @@ TEST(Doorcfg, ATerminalWithoutColoursGetsNone) {
   }
 }
 
-TEST(Doorcfg, HelpAndTheScriptFormTakeNoScreen) {
+TEST(DoorcfgProgram, HelpAndTheScriptFormTakeNoScreen) {
   platform::testing::ScratchDirectory dir;
   {
     DoorcfgProcess run({.args = {"--help"}});
