@@ -79,8 +79,8 @@ class Utility {
   }
 
   void ShowCursor(const FormState& state) {
-    const FieldSpec& spec = kFields[static_cast<std::size_t>(state.current)];
-    screen_.SetCursor(spec.row + 1, spec.col + state.cursor + 1);
+    const FieldLayout& layout = kFields[static_cast<std::size_t>(state.current)];
+    screen_.SetCursor(layout.row + 1, layout.col + state.cursor + 1);
     screen_.ShowCursor(true);
   }
 

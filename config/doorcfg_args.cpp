@@ -50,23 +50,23 @@ DoorcfgCommand Bad(std::string error) {
 // The value as the field would hold it after typing, or what is wrong with it.
 std::optional<std::string> CheckValue(int field, std::string_view option, std::string_view value,
                                       std::string& error) {
-  const FieldSpec& spec = kFields[static_cast<std::size_t>(field)];
+  const FieldLayout& layout = kFields[static_cast<std::size_t>(field)];
   std::string text = TrimForFile(value);
   if (text.empty()) {
     error = std::string(option) + " needs a value";
     return std::nullopt;
   }
-  if (text.size() > static_cast<std::size_t>(spec.width)) {
-    error = std::string(option) + " is longer than " + std::to_string(spec.width) + " characters";
+  if (text.size() > static_cast<std::size_t>(layout.width)) {
+    error = std::string(option) + " is longer than " + std::to_string(layout.width) + " characters";
     return std::nullopt;
   }
-  if (spec.picture == FieldPicture::kDigits &&
+  if (layout.picture == FieldPicture::kDigits &&
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     error = std::string(option) + " takes digits only";
     return std::nullopt;
   }
-  if (spec.picture == FieldPicture::kUpperCase) text = platform::UpperCase(text);
-  return PadField(text, spec.width);
+  if (layout.picture == FieldPicture::kUpperCase) text = platform::UpperCase(text);
+  return PadField(text, layout.width);
 }
 
 }  // namespace

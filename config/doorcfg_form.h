@@ -28,7 +28,7 @@ namespace config {
 
 enum class FieldPicture { kDigits, kUpperCase, kAny };
 
-struct FieldSpec {
+struct FieldLayout {
   int row;  // doorcfg counts its screen from row 0, column 0
   int col;
   int width;
@@ -38,7 +38,7 @@ struct FieldSpec {
 enum FieldIndex { kNodeField, kPathField, kBbsNameField, kFirstNameField, kLastNameField };
 inline constexpr int kFieldCount = 5;
 
-inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
+inline constexpr std::array<FieldLayout, kFieldCount> kFields = {{
     {8, 63, 3, FieldPicture::kDigits},      // node number
     {12, 8, 60, FieldPicture::kUpperCase},  // drop-file path
     {15, 8, 60, FieldPicture::kAny},        // BBS name

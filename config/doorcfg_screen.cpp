@@ -109,8 +109,8 @@ void DrawStartScreen(TextScreen& screen) {
 }
 
 void DrawField(TextScreen& screen, int field, std::string_view text) {
-  const FieldSpec& spec = kFields[static_cast<std::size_t>(field)];
-  PutText(screen, spec.row, spec.col, PadField(text, spec.width), colour::kField);
+  const FieldLayout& layout = kFields[static_cast<std::size_t>(field)];
+  PutText(screen, layout.row, layout.col, PadField(text, layout.width), colour::kField);
 }
 
 void DrawNodePrompt(TextScreen& screen, std::string_view nodeField) {
