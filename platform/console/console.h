@@ -45,4 +45,12 @@ class Console {
 // (callerFd, -1 when there is no such descriptor).
 std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, int callerFd);
 
+// A terminal that shows no colours: NO_COLOR set to anything but empty text, or TERM unset,
+// "dumb", a monochrome entry ("...-m", "...-mono") or a DEC VT terminal ("vt100", "vt220").
+bool MonochromeTerminal(const Environment& env);
+
+// The terminal the program was started from (/dev/tty), for a program that cannot run
+// without one (doorcfg); nullptr when there is none. Monochrome as MonochromeTerminal says.
+std::unique_ptr<Console> OpenControllingTerminal(const Environment& env, Clock& clock);
+
 }  // namespace platform

@@ -23,6 +23,8 @@ struct SequenceKey {
 
 constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
                        kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+// Shift-Tab, which xterm sends as CSI Z, is the PC's back-tab: byte 0 and scan code 0Fh.
+constexpr std::uint8_t kShiftTab = 0x0F;
 constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
                        kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
 
@@ -34,6 +36,7 @@ constexpr SequenceKey kSequences[] = {
     {"[D", kLeft},
     {"[H", kHome},
     {"[F", kEnd},
+    {"[Z", kShiftTab},
     {"OA", kUp},
     {"OB", kDown},
     {"OC", kRight},

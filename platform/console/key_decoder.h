@@ -1,9 +1,9 @@
 // Turns the bytes a terminal sends for its keyboard into PC keys, as the BIOS keyboard read
 // hands them to a DOS program: one byte for an ordinary key, or byte 0 and the scan code for
-// an extended key (F1-F10, the cursor block, Alt+letter). Knows the xterm, VT220, rxvt and
-// Linux console sequences; an unknown sequence is dropped whole. A sequence still open when
-// the bytes stop (a lone Esc) is decided once 50 ms pass without more. Pure: bytes and the
-// time in milliseconds go in, keys come out; memory stays bounded whatever arrives.
+// an extended key (F1-F10, the cursor block, Shift-Tab, Alt+letter). Knows the xterm, VT220, rxvt
+// and Linux console sequences; an unknown sequence is dropped whole. A sequence still open when the
+// bytes stop (a lone Esc) is decided once 50 ms pass without more. Pure: bytes and the time in
+// milliseconds go in, keys come out; memory stays bounded whatever arrives.
 #pragma once
 
 #include <cstddef>

@@ -93,7 +93,7 @@ const DecodeCase kDecodeCases[] = {
     {"esc then enter", "\x1B\r", {"\x1B", "\r"}},
     {"esc then del", "\x1B\x7F", {"\x1B", "\b"}},
     {"unknown f12 dropped", "\x1B[24~x", {"x"}},
-    {"unknown shift-tab dropped", "\x1B[Zy", {"y"}},
+    {"shift-tab", "\x1B[Zy", {Ext(0x0F), "y"}},
     {"unknown linux key dropped", "\x1B[[Gb", {"b"}},
     {"device attributes reply dropped", "\x1B[?1;2cq", {"q"}},
     {"sequence cut by control byte", "\x1B[1\r", {"\r"}},

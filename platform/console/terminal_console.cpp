@@ -255,4 +255,25 @@ std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, 
   return std::make_unique<TerminalConsole>(fd, clock, monochrome);
 }
 
+bool MonochromeTerminal(const Environment& env) {
+  if (!env.GetOr("NO_COLOR").empty()) return true;
+  const std::string term = env.GetOr("TERM");
+  const auto endsWith = [&](std::string_view tail) {
+    return term.size() >= tail.size() &&
+           term.compare(term.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return term.empty() || term == "dumb" || endsWith("-m") || endsWith("-mono") ||
+         (term.size() > 2 && term.compare(0, 2, "vt") == 0 && term[2] >= '0' && term[2] <= '9');
+}
+
+std::unique_ptr<Console> OpenControllingTerminal(const Environment& env, Clock& clock) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TerminalConsole>(fd, clock, MonochromeTerminal(env));
+}
+
 }  // namespace platform

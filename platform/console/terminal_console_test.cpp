@@ -252,6 +252,35 @@ TEST_F(TerminalConsoleTest, NoColorDrawsWithoutColours) {
   }
 }
 
+TEST(MonochromeTerminal, NoColorOrATerminalWithoutColours) {
+  const struct {
+    const char* noColor;  // nullptr: unset
+    const char* term;
+    bool monochrome;
+  } kCases[] = {
+      {nullptr, "xterm-256color", false},
+      {nullptr, "linux", false},
+      {nullptr, "screen", false},
+      {"", "xterm", false},
+      {"1", "xterm", true},
+      {nullptr, nullptr, true},
+      {nullptr, "", true},
+      {nullptr, "dumb", true},
+      {nullptr, "vt100", true},
+      {nullptr, "vt220", true},
+      {nullptr, "linux-m", true},
+      {nullptr, "xterm-mono", true},
+      {nullptr, "vte", false},
+  };
+  for (const auto& c : kCases) {
+    MapEnvironment env;
+    if (c.noColor) env.Set("NO_COLOR", c.noColor);
+    if (c.term) env.Set("TERM", c.term);
+    EXPECT_EQ(MonochromeTerminal(env), c.monochrome)
+        << (c.noColor ? c.noColor : "-") << " " << (c.term ? c.term : "-");
+  }
+}
+
 TEST_F(TerminalConsoleTest, HeadlessWithoutATerminalOrOnTheCallersTerminal) {
   Pty other;
   ASSERT_TRUE(other.Ok());

@@ -404,6 +404,39 @@ void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
   fd.Close(path);
 }
 
+void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+  const std::string host = Resolve(path, true);
+  struct stat old {};
+  const bool existed = ::stat(host.c_str(), &old) == 0;
+  if (existed) {
+    // A rename asks only the directory; the file's own permission decides, as on DOS. Not
+    // waiting keeps a FIFO of that name from holding the open up.
+    Descriptor check(OpenHost(host, O_WRONLY | O_NONBLOCK, path));
+    check.Close(path);
+  }
+  const std::string beside =
+      host.substr(0, host.rfind('/') + 1) + ".new-" + std::to_string(::getpid()) + "-";
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = beside + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) FailErrno(errno, path);
+    if (fd < 0 && attempt >= 100) FailErrno(EEXIST, path);
+  }
+  try {
+    Descriptor file(fd);
+    if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+    WriteFully(fd, bytes, path);
+    if (::fsync(fd) != 0 && errno != EINVAL) FailErrno(errno, path);
+    file.Close(path);
+    if (::rename(temp.c_str(), host.c_str()) != 0) FailErrno(errno, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
   Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_APPEND, path));
   WriteFully(fd.Get(), bytes, path);

@@ -90,6 +90,12 @@ class FileSystem {
   TextReader OpenText(std::string_view path) const;
   // Creates or truncates, then writes.
   void WriteAll(std::string_view path, std::string_view bytes) const;
+  // Writes the file anew without ever leaving it half written: the bytes go to a new file
+  // beside it (same directory, so the same disk), which is then renamed over it, keeping the
+  // old file's permissions. A file of that name that may not be written is DosError 70, as
+  // opening it for writing would be; a failed write leaves the old file as it was and no new
+  // file behind.
+  void Replace(std::string_view path, std::string_view bytes) const;
   // Creates when missing, then appends in one write: one open, one append, one close, so
   // several nodes can share a log.
   void Append(std::string_view path, std::string_view bytes) const;

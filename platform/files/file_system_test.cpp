@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +247,47 @@ TEST_F(FileSystemTest, ReadOnlyFilesAndDirectoriesArePermissionDenied) {
     if (error == 254) GTEST_SKIP() << "cannot drop root rights here";
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST_F(FileSystemTest, ReplaceRenamesANewFileOverTheOld) {
+  Put("nosc1.cfg", "old");
+  fs::permissions(root_ / "nosc1.cfg",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  files_.Replace(R"(C:\NOSC1.CFG)", "new\r\nlines");
+  files_.Replace(R"(C:\NOSC2.CFG)", "two");
+  EXPECT_EQ(Listing(""), (std::set<std::string>{"nosc1.cfg", "NOSC2.CFG"}));
+  EXPECT_EQ(files_.ReadAll(R"(C:\nosc1.cfg)"), "new\r\nlines");
+  EXPECT_EQ(files_.ReadAll(R"(C:\nosc2.cfg)"), "two");
+  EXPECT_EQ(fs::status(root_ / "nosc1.cfg").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ErrorOf([&] { files_.Replace(R"(C:\NONE\NOSC1.CFG)", "x"); }), 76);
+  fs::create_directory(root_ / "nosc3.cfg");
+  EXPECT_EQ(ErrorOf([&] { files_.Replace(R"(C:\NOSC3.CFG)", "x"); }), 75);
+}
+
+TEST_F(FileSystemTest, ReplaceLeavesTheOldFileWhenItCannotWrite) {
+  Put("nosc1.cfg", "old");
+  fs::permissions(root_, fs::perms::all);  // the directory would allow the rename
+  fs::permissions(root_ / "nosc1.cfg", fs::perms::owner_read | fs::perms::others_read);
+  const int readOnly = ErrorAsUnprivileged([&] { files_.Replace(R"(C:\NOSC1.CFG)", "new"); });
+  if (readOnly == 254) GTEST_SKIP() << "cannot drop root rights here";
+  EXPECT_EQ(readOnly, 70) << "a read-only file stays";
+  fs::permissions(root_ / "nosc1.cfg", fs::perms::owner_read | fs::perms::owner_write);
+
+  // A disk that fills up part way: the file size limit makes the write fail as ENOSPC would.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ::_exit(ErrorOf([&] { files_.Replace(R"(C:\NOSC1.CFG)", std::string(100, 'x')); }));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 61);
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC1.CFG)"), "old");
+  EXPECT_EQ(Listing(""), (std::set<std::string>{"nosc1.cfg"})) << "nothing left beside it";
 }
 
 TEST_F(FileSystemTest, ExistsLengthAppendDelete) {

@@ -17,20 +17,29 @@ void OnHangupSignal(int) {
   hangupFlag = 1;
 }
 
-}  // namespace
-
-void InstallCallSignalHandlers() {
+void CatchAsHangup(int number) {
   struct sigaction hangup {};
   hangup.sa_handler = OnHangupSignal;
   sigemptyset(&hangup.sa_mask);
   hangup.sa_flags = 0;
-  sigaction(SIGHUP, &hangup, nullptr);
-  sigaction(SIGTERM, &hangup, nullptr);
+  sigaction(number, &hangup, nullptr);
+}
+
+}  // namespace
+
+void InstallCallSignalHandlers() {
+  CatchAsHangup(SIGHUP);
+  CatchAsHangup(SIGTERM);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void InstallStopSignalHandlers() {
+  InstallCallSignalHandlers();
+  CatchAsHangup(SIGINT);
 }
 
 bool HangupSignalled() {

@@ -6,6 +6,10 @@
 namespace platform {
 
 void InstallCallSignalHandlers();
+// For doorcfg, which has no call to end: SIGINT raises the same flag as SIGHUP and SIGTERM, so
+// any of the three ends the utility in order. Installed after the console is opened, whose
+// emergency restore would otherwise take SIGINT.
+void InstallStopSignalHandlers();
 // True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();
 // For tests: raise or clear the flag as the handler would.

@@ -65,7 +65,7 @@ class ScriptedConsole final : public Console {
   std::string ReadKey() override;
   int PollFd() const override { return -1; }
   void Present() override { ++presents_; }
-  bool Monochrome() const override { return false; }
+  bool Monochrome() const override { return monochrome; }
   bool Headless() const override { return false; }
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
@@ -77,6 +77,7 @@ class ScriptedConsole final : public Console {
   int Presents() const { return presents_; }
   int Suspends() const { return suspends_; }
   int Resumes() const { return resumes_; }
+  bool monochrome = false;  // as a monochrome adapter or NO_COLOR reports
 
  private:
   TextScreen screen_;

@@ -1,0 +1,28 @@
+// doorcfg's command line. With no arguments the full-screen utility runs; --help shows the
+// usage; with the five values the node's file is written straight away, for sysops who set
+// up many nodes from a script. The values pass the same checks as the fields: none may be
+// blank, the node takes digits only, the path is upper-cased as typing it would be, and no
+// value may be longer than its field. Pure: the arguments in, what to do out.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "config/doorcfg_form.h"
+
+namespace config {
+
+struct DoorcfgCommand {
+  enum class Mode { kInteractive, kHelp, kWrite, kBad };
+  Mode mode = Mode::kInteractive;
+  FieldTexts fields;  // kWrite: the values, each padded to its field
+  std::string error;  // kBad: what was wrong
+};
+
+// The arguments after the program's name.
+DoorcfgCommand ParseDoorcfgCommand(std::span<const std::string_view> args);
+
+std::string_view DoorcfgUsage();
+
+}  // namespace config

@@ -1,0 +1,72 @@
+// doorcfg's command line: the full-screen run, --help, the script form and the same checks the
+// fields make.
+#include "config/doorcfg_args.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace config {
+namespace {
+
+using Mode = DoorcfgCommand::Mode;
+
+DoorcfgCommand Parse(std::vector<std::string_view> args) {
+  return ParseDoorcfgCommand(args);
+}
+
+TEST(DoorcfgCommand, ModesAndTheValuesOfTheScriptForm) {
+  EXPECT_EQ(Parse({}).mode, Mode::kInteractive);
+  EXPECT_EQ(Parse({"--help"}).mode, Mode::kHelp);
+  EXPECT_EQ(Parse({"-h"}).mode, Mode::kHelp);
+
+  const DoorcfgCommand command =
+      Parse({"--node", "003", "--drop-file", "c:\\bbs\\node3\\door.sys", "--bbs-name=  The Gallows",
+             "--first", "\tSam", "--last", "Sysop  "});
+  ASSERT_EQ(command.mode, Mode::kWrite) << command.error;
+  EXPECT_EQ(NodeFileName(command.fields[kNodeField]), "nosc3.cfg");
+  EXPECT_EQ(NodeFileBytes(command.fields),
+            "C:\\BBS\\NODE3\\DOOR.SYS\r\nThe Gallows\r\nSam\r\nSysop")
+      << "the path upper-cased as typing it would be";
+}
+
+TEST(DoorcfgCommand, TheChecksOfTheFields) {
+  const std::vector<std::string_view> good = {"--node",     "1",    "--drop-file", "C:\\DOOR.SYS",
+                                              "--bbs-name", "BBS",  "--first",     "Sam",
+                                              "--last",     "Sysop"};
+  const std::string path61 = "C:\\" + std::string(58, 'P');
+  const std::string name21(21, 'N');
+  const struct {
+    const char* option;  // replaced with the bad value
+    std::string value;
+    const char* error;
+  } kCases[] = {
+      {"--node", "", "--node needs a value"},
+      {"--node", "  ", "--node needs a value"},
+      {"--node", "1a", "--node takes digits only"},
+      {"--node", "-1", "--node takes digits only"},
+      {"--node", "1000", "--node is longer than 3 characters"},
+      {"--drop-file", path61, "--drop-file is longer than 60 characters"},
+      {"--bbs-name", " \t ", "--bbs-name needs a value"},
+      {"--first", name21, "--first is longer than 20 characters"},
+      {"--last", name21, "--last is longer than 20 characters"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string_view> args = good;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+      if (args[i] == c.option) args[i + 1] = c.value;
+    }
+    const DoorcfgCommand command = Parse(args);
+    EXPECT_EQ(command.mode, Mode::kBad) << c.option << " " << c.value;
+    EXPECT_EQ(command.error, c.error);
+  }
+  EXPECT_EQ(Parse(good).mode, Mode::kWrite);
+  const std::vector<std::string_view> missing(good.begin(), good.end() - 2);
+  EXPECT_EQ(Parse(missing).error, "--last is missing");
+  EXPECT_EQ(Parse({"--node"}).error, "--node needs a value");
+  EXPECT_EQ(Parse({"--nod", "1"}).error, "unknown argument --nod");
+  EXPECT_EQ(Parse({"--help", "--node", "1"}).mode, Mode::kBad);
+}
+
+}  // namespace
+}  // namespace config
