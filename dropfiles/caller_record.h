@@ -163,6 +163,12 @@ struct CallerRecord {
   // How many lines the DOOR.SYS held when it was read (at most 52), so the write-back never
   // drops lines the BBS wrote.
   std::int16_t doorSysLinesRead = 0;
+  // How many bytes of each PCBoard record were there when it was read (a short file, or a
+  // user record past the end of the user file, gives fewer than the record's length), so the
+  // write-back writes back those bytes and never lengthens the file.
+  std::int16_t pcboardSysBytesRead = 0;
+  std::int16_t usersRecordBytesRead = 0;
+  std::int16_t usersSysBytesRead = 0;
 
   bool operator==(const CallerRecord&) const = default;
 };
