@@ -286,6 +286,8 @@ std::string WriteRules(std::span<const ByteRule> rules, std::span<const std::uin
   std::string out(reinterpret_cast<const char*>(image.data()), image.size());
   for (const ByteRule& rule : rules) {
     if (!(rule.writes & Mask(type))) continue;
+    // A field the short record cuts off is not there to be written: its bytes stay as read.
+    if (rule.offset + rule.size > bytesRead) continue;
     switch (rule.enc) {
       case Enc::Switch:
         PutText(out, rule, platform::NumberText(record.*rule.int16, /*leadingBlank=*/true));

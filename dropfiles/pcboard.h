@@ -6,7 +6,8 @@
 //
 // A record shorter than its length (a short file, or a user record that runs past the end of
 // the user file) reads as if the missing bytes were zero, and only the bytes that were there
-// are written back, so no write-back ever lengthens a file the BBS owns.
+// are written back, with no field that the end cuts through changed, so no write-back ever
+// lengthens a file the BBS owns.
 #pragma once
 
 #include <cstdint>

@@ -432,6 +432,13 @@ TEST(PcboardRecords, ShortRecordsAreWrittenBackAsShortAsTheyWereRead) {
     EXPECT_EQ(user.substr(0, std::min<std::size_t>(c.user, 25)),
               UsersRecordFixture().substr(0, std::min<std::size_t>(c.user, 25)));
   }
+  // A field the end of the record cuts through is left as it was, not moved.
+  std::string cut = UsersRecordFixture().substr(0, 40);
+  Put(cut, 25, "  SPRINGF");
+  CallerRecord c;
+  c.dropFileType = DropFileType::PcboardSys;
+  ReadUsersRecord(cut, DropFileType::PcboardSys, c);
+  EXPECT_EQ(WriteUsersRecord(c), cut);
   // Missing bytes read as zeros: a PCBOARD.SYS cut after the speed has no record number.
   CallerRecord r;
   ReadPcboardSys(PcboardSysFixture().substr(0, 23), DropFileType::PcboardSys, r);
