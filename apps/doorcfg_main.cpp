@@ -11,6 +11,7 @@
 #include "config/doorcfg.h"
 #include "config/doorcfg_args.h"
 #include "platform/console/console.h"
+#include "platform/console/system_shell.h"
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
 #include "platform/serial/stream_port.h"
@@ -19,7 +20,6 @@
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
 #include "platform/system/signals.h"
-#include "platform/console/system_shell.h"
 
 namespace {
 

@@ -286,4 +286,95 @@ TEST(Hangdoor, LocalCallWithFDOnItsOwnTerminalIsShownThere) {
   ::close(master);
 }
 
+// A PCBoard node: PCBOARD.SYS, PCBOARD.DAT beside it naming the user file, and the caller's
+// record 2 of three. After the hang-up only the caller's record and PCBOARD.SYS's listed
+// positions have changed.
+TEST(Hangdoor, PcboardCallWritesBackTheUserRecordAndPcboardSys) {
+  platform::testing::ScratchDirectory dir;
+  WriteFile(dir.Path() / "nosc1.cfg", "pcboard.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  auto put = [](std::string& r, std::size_t at, std::string_view bytes) {
+    r.replace(at, bytes.size(), bytes);
+  };
+  std::string sys(128, ' ');
+  put(sys, 0, "-1 0 0 0  0Y 19200 2400 ");
+  sys[23] = 2;  // record 2
+  sys[24] = 0;
+  put(sys, 25, "JOHN");
+  sys[52] = 0;
+  sys[53] = 0;
+  put(sys, 56, "00:00");
+  sys[63] = static_cast<char>(150);
+  sys[64] = 0;
+  put(sys, 84, "JOHN DOE");
+  sys[109] = 45;  // minutes left
+  sys[110] = 0;
+  sys[111] = 1;
+  put(sys, 125, "1");
+  WriteFile(dir.Path() / "pcboard.sys", sys);
+  std::string dat;
+  for (int line = 1; line <= 119; ++line) dat += (line == 29 ? "users" : "0") + std::string("\r\n");
+  WriteFile(dir.Path() / "pcboard.dat", dat);
+  std::string users = std::string(400, 'a') + std::string(400, 'b') + std::string(400, 'c');
+  put(users, 400 + 25, "SPRINGFIELD             ");
+  put(users, 400 + 87, "931220");
+  users[400 + 107] = 110;
+  users[400 + 110] = 23;
+  WriteFile(dir.Path() / "users", users);
+
+  DoorProcess door("nosc1.cfg");
+  ASSERT_TRUE(door.Expect([](const std::string& r) {
+    return r.find("Welcome to ") != std::string::npos;
+  })) << door.received;
+  door.HangUp();
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+
+  // The user record goes back as read: nothing changed it during the call.
+  EXPECT_EQ(ReadFile(dir.Path() / "users"), users);
+  const std::string written = ReadFile(dir.Path() / "pcboard.sys");
+  ASSERT_EQ(written.size(), 128u);
+  for (std::size_t i = 0; i < 128; ++i) {
+    if (i == 54 || i == 55 || i == 109 || i == 110) continue;  // minutes on and left
+    EXPECT_EQ(written[i], sys[i]) << "offset " << i;
+  }
+  // Minutes on count from the logon at midnight; the minutes left from the door's start.
+  const int on = static_cast<unsigned char>(written[54]) | written[55] << 8;
+  const int left = static_cast<unsigned char>(written[109]) | written[110] << 8;
+  EXPECT_GE(on, 0);
+  EXPECT_TRUE(left == 45 || left == 44) << left;
+}
+
+// A DORINFO1.DEF call from a BBS that writes LF lines: the door hands it back with CR LF, the
+// time left on line 12 with its leading blank.
+TEST(Hangdoor, DorInfoCallIsHandedBackInItsOwnFormat) {
+  platform::testing::ScratchDirectory dir;
+  WriteFile(dir.Path() / "nosc1.cfg", "dorinfo1.def\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  const std::vector<std::string> lines = {"THE TEST BBS",    "SAM", "SYSOP", "COM1",
+                                          "2400 BAUD,N,8,1", "0",   "JOHN",  "DOE",
+                                          "SPRINGFIELD",     "1",   "20",    "45"};
+  std::string dorInfo;
+  for (const std::string& line : lines) dorInfo += line + "\n";
+  WriteFile(dir.Path() / "dorinfo1.def", dorInfo);
+
+  DoorProcess door("nosc1.cfg");
+  ASSERT_TRUE(door.Expect([](const std::string& r) {
+    return r.find("Welcome to ") != std::string::npos;
+  })) << door.received;
+  door.HangUp();
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+
+  const std::string written = ReadFile(dir.Path() / "dorinfo1.def");
+  const std::vector<std::string> back = platform::SplitTextLines(written);
+  ASSERT_EQ(back.size(), 12u) << written;
+  EXPECT_NE(written.find("JOHN\r\nDOE\r\n"), std::string::npos) << "rewritten with CR LF";
+  EXPECT_EQ(back[10], " 20");
+  EXPECT_TRUE(back[11] == " 45" || back[11] == " 44") << back[11];
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(back[i], lines[i]) << i;
+}
+
 }  // namespace

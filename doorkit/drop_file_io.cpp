@@ -2,12 +2,15 @@
 #include "doorkit/drop_file_io.h"
 
 #include <algorithm>
+#include <array>
 
 #include "config/node_config.h"
 #include "doorkit/end_call.h"
 #include "doorkit/timing.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/drop_file_name.h"
+#include "dropfiles/pcboard.h"
+#include "dropfiles/text_drop_files.h"
 #include "platform/files/file_system.h"
 #include "platform/system/errors.h"
 #include "screen/local_screen.h"
@@ -18,7 +21,15 @@ namespace doorkit {
 namespace {
 
 // Location numbers the readers report to the error trap.
+constexpr int kCallInfoLocation = 20;
 constexpr int kDoorSysLocation = 30;
+constexpr int kDorInfoLocation = 40;
+constexpr int kGtUserLocation = 45;
+constexpr int kPcboardSysLocation = 50;
+constexpr int kTriBbsLocation = 73;
+constexpr int kUserInfoLocation = 75;
+constexpr int kSfDoorsLocation = 120;
+constexpr int kChainTxtLocation = 130;
 
 // Runs a reader's file access, so that a failure reaches the error trap with the reader's
 // location number.
@@ -32,14 +43,161 @@ void AtLocation(int location, Action action) {
   }
 }
 
-void ReadDoorSysFile(Call& call, const std::string& path) {
-  call.caller.dropFileType = dropfiles::DropFileType::DoorSys;
-  CheckDropFile(call, path, kDoorSysLocation);
-  AtLocation(kDoorSysLocation, [&] {
+using TextReader = void (*)(const std::vector<std::string>&, const platform::LocalTime&,
+                            dropfiles::CallerRecord&);
+
+// The line-oriented formats: the type, the location the reader reports and the pure reader.
+struct TextFormat {
+  dropfiles::DropFileType type;
+  int location;
+  TextReader read;
+};
+
+constexpr std::array<TextFormat, 8> kTextFormats = {{
+    {dropfiles::DropFileType::DoorSys, kDoorSysLocation, dropfiles::ReadDoorSys},
+    {dropfiles::DropFileType::CallInfoBbs, kCallInfoLocation, dropfiles::ReadCallInfo},
+    {dropfiles::DropFileType::ChainTxt, kChainTxtLocation, dropfiles::ReadChainTxt},
+    {dropfiles::DropFileType::DorInfoDef, kDorInfoLocation, dropfiles::ReadDorInfo},
+    {dropfiles::DropFileType::SfDoorsDat, kSfDoorsLocation, dropfiles::ReadSfDoors},
+    {dropfiles::DropFileType::UserInfoDat, kUserInfoLocation, dropfiles::ReadUserInfo},
+    {dropfiles::DropFileType::GtUserBbs, kGtUserLocation, dropfiles::ReadGtUser},
+    {dropfiles::DropFileType::TriBbsSys, kTriBbsLocation, dropfiles::ReadTriBbs},
+}};
+
+const TextFormat& FormatOf(dropfiles::DropFileType type) {
+  for (const TextFormat& format : kTextFormats) {
+    if (format.type == type) return format;
+  }
+  return kTextFormats[0];
+}
+
+// The common steps of a line-oriented reader: the type first, then the existence check, then
+// the lines (CR LF or LF) into the record.
+void ReadTextFile(Call& call, const std::string& path, dropfiles::DropFileType type) {
+  const TextFormat& format = FormatOf(type);
+  call.caller.dropFileType = type;
+  CheckDropFile(call, path, format.location);
+  AtLocation(format.location, [&] {
     const std::vector<std::string> lines =
         platform::SplitTextLines(call.machine.files.ReadAll(path));
-    dropfiles::ReadDoorSys(lines, call.machine.clock.Now(), call.caller);
+    format.read(lines, call.machine.clock.Now(), call.caller);
   });
+}
+
+// GTUSER.BBS names neither port nor node: lines 5 and 6 of the node configuration file do,
+// when the sysop has added them.
+void ReadGtUserFile(Call& call) {
+  config::NodeConfig node;
+  if (call.configFile) config::ReadGtUserLines(*call.configFile, node);
+  call.caller.comPortText = node.comPortText;
+  call.caller.comPort = node.comPort;
+  call.caller.nodeNumber = node.nodeNumber;
+  ReadTextFile(call, call.caller.dropFilePath, dropfiles::DropFileType::GtUserBbs);
+}
+
+// Record n of a file of fixed-length records, only as many bytes as the file holds of it.
+std::string ReadRecordAsFound(const platform::FileSystem& files, const std::string& path,
+                              int length, std::int64_t n) {
+  const platform::RecordFile file = files.OpenRecords(path, length, /*create=*/false);
+  std::string record = file.Read(n);  // a record number below 1 is DosError 63
+  const std::int64_t there = std::clamp<std::int64_t>(file.Length() - (n - 1) * length, 0, length);
+  record.resize(static_cast<std::size_t>(there));
+  return record;
+}
+
+// Writes a record back in place. A record that was only partly in the file when it was read
+// goes back only when it is the file's one record (a short PCBOARD.SYS or USERS.SYS), as the
+// same bytes; a user record that ran past the end of the user file is not written, so the
+// BBS's file never grows.
+void WriteRecordBack(const platform::FileSystem& files, const std::string& path, int length,
+                     std::int64_t n, const std::string& bytes) {
+  if (static_cast<int>(bytes.size()) == length) {
+    platform::RecordFile file = files.OpenRecords(path, length, /*create=*/false);
+    file.Write(n, bytes);
+  } else if (n == 1) {
+    files.WriteAll(path, bytes);
+  }
+}
+
+[[noreturn]] void ShortPcboardSys(Call& call) {
+  screen::BeepLocal(call.display);
+  screen::ShowLocal(call.display, 0, 0, "Error reading PCBOARD.SYS", screen::kWhite, screen::kBlack,
+                    true);
+  WaitForLocalKey(call, 4);
+  throw platform::ProgramExit{0};
+}
+
+// The PCBOARD.SYS a PCBoard call uses: the drop file itself, or the one beside USERS.SYS.
+std::string PcboardSysPath(const dropfiles::CallerRecord& caller) {
+  return caller.dropFileType == dropfiles::DropFileType::UsersSys
+             ? dropfiles::PcboardSysBesideUsersSys(caller.dropFilePath)
+             : caller.dropFilePath;
+}
+
+void ReadPcboardDat(Call& call) {
+  dropfiles::CallerRecord& caller = call.caller;
+  const std::string path = dropfiles::PcboardDatPath(caller.dropFilePath, caller.dropFileType,
+                                                     call.machine.env.GetOr("PCBDAT"));
+  caller.usersFilePath =
+      dropfiles::UsersFileOfPcboardDat(platform::SplitTextLines(call.machine.files.ReadAll(path)));
+}
+
+// PCBOARD.SYS, then PCBOARD.DAT for the user file, then the caller's record in it; for a
+// USERS.SYS call USERS.SYS last.
+void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
+  dropfiles::CallerRecord& caller = call.caller;
+  platform::FileSystem& files = call.machine.files;
+  caller.dropFileType = type;
+  const bool usersSys = type == dropfiles::DropFileType::UsersSys;
+  const int location = usersSys ? 0 : kPcboardSysLocation;
+  const std::string sysPath = PcboardSysPath(caller);
+  if (usersSys) {
+    // A PCBOARD.SYS that is missing is as unusable as a short one.
+    bool whole = false;
+    try {
+      whole = files.Exists(sysPath) && files.Length(sysPath) >= dropfiles::kPcboardSysLength;
+    } catch (const platform::DosError&) {
+      whole = false;
+    }
+    if (!whole) ShortPcboardSys(call);
+  } else {
+    CheckDropFile(call, sysPath, location);
+  }
+  AtLocation(location, [&] {
+    dropfiles::ReadPcboardSys(ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1),
+                              type, caller);
+  });
+  // No connect speed: PCBoard did not mean the door to run. End at once, writing nothing.
+  if (caller.baudRate.empty()) throw platform::ProgramExit{0};
+  AtLocation(location, [&] {
+    ReadPcboardDat(call);
+    dropfiles::ReadUsersRecord(
+        ReadRecordAsFound(files, caller.usersFilePath, dropfiles::kUsersRecordLength,
+                          caller.recordNumber),
+        type, caller);
+    if (usersSys) {
+      dropfiles::ReadUsersSys(
+          ReadRecordAsFound(files, caller.dropFilePath, dropfiles::kUsersSysLength, 1), caller);
+    }
+  });
+}
+
+// Every record is built before any is written, so a value that does not fit its field stops
+// the write-back with every file as it was.
+void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
+  const dropfiles::CallerRecord& caller = call.caller;
+  platform::FileSystem& files = call.machine.files;
+  const bool usersSys = caller.dropFileType == dropfiles::DropFileType::UsersSys;
+  const std::string usersRecord = dropfiles::WriteUsersRecord(caller);
+  const std::string pcboardSys = dropfiles::WritePcboardSys(caller, times);
+  const std::string usersSysRecord =
+      usersSys ? dropfiles::WriteUsersSys(caller, times, call.machine.clock.Now()) : "";
+  WriteRecordBack(files, caller.usersFilePath, dropfiles::kUsersRecordLength, caller.recordNumber,
+                  usersRecord);
+  WriteRecordBack(files, PcboardSysPath(caller), dropfiles::kPcboardSysLength, 1, pcboardSys);
+  if (usersSys) {
+    WriteRecordBack(files, caller.dropFilePath, dropfiles::kUsersSysLength, 1, usersSysRecord);
+  }
 }
 
 [[noreturn]] void ConfigurationError(Call& call) {
@@ -53,17 +211,6 @@ void ReadDoorSysFile(Call& call, const std::string& path) {
                     screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
                     "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
-                    screen::kWhite, screen::kBlack, true);
-  Pause(call, 3);
-  throw platform::ProgramExit{0};
-}
-
-// A format this door recognises but does not read yet.
-[[noreturn]] void NotReadYet(Call& call) {
-  screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
-  screen::ShowLocal(call.display, 0, 0,
-                    "This drop-file format is not supported yet: " + call.caller.dropFilePath,
                     screen::kWhite, screen::kBlack, true);
   Pause(call, 3);
   throw platform::ProgramExit{0};
@@ -103,29 +250,64 @@ void CheckDropFile(Call& call, const std::string& path, int location) {
 
 void LoadDropFile(Call& call) {
   dropfiles::CallerRecord& caller = call.caller;
-  switch (dropfiles::RecogniseDropFile(caller.dropFilePath)) {
+  const dropfiles::DropFileType type = dropfiles::RecogniseDropFile(caller.dropFilePath);
+  switch (type) {
     case dropfiles::DropFileType::None:
       ConfigurationError(call);
-    case dropfiles::DropFileType::DoorSys:
-      ReadDoorSysFile(call, caller.dropFilePath);
+    case dropfiles::DropFileType::PcboardSys:
+    case dropfiles::DropFileType::UsersSys:
+      ReadPcboardFamily(call, type);
+      return;
+    case dropfiles::DropFileType::UserInfoDat:
+      // The DOOR.SYS of the same directory first, then USERINFO.DAT over it.
+      ReadTextFile(call, dropfiles::UserInfoCompanionPath(caller.dropFilePath),
+                   dropfiles::DropFileType::DoorSys);
+      ReadTextFile(call, caller.dropFilePath, type);
+      return;
+    case dropfiles::DropFileType::GtUserBbs:
+      ReadGtUserFile(call);
       return;
     default:
-      NotReadYet(call);
+      ReadTextFile(call, caller.dropFilePath, type);
+      return;
   }
 }
 
 void SaveDropFile(Call& call) {
   const dropfiles::WriteBackValues times{call.door.minutesLeft, call.door.minutesOn,
                                          call.door.timeAdjust, call.door.localMode == 1};
-  switch (call.caller.dropFileType) {
+  const dropfiles::CallerRecord& caller = call.caller;
+  const auto write = [&](std::string bytes) {
+    call.machine.files.WriteAll(caller.dropFilePath, bytes);
+  };
+  switch (caller.dropFileType) {
+    case dropfiles::DropFileType::PcboardSys:
+    case dropfiles::DropFileType::UsersSys:
+      WritePcboardFamily(call, times);
+      return;
     case dropfiles::DropFileType::DoorSys:
-      call.machine.files.WriteAll(call.caller.dropFilePath,
-                                  dropfiles::WriteDoorSys(call.caller, times));
+      write(dropfiles::WriteDoorSys(caller, times));
+      return;
+    case dropfiles::DropFileType::CallInfoBbs:
+      write(dropfiles::WriteCallInfo(caller, times));
+      return;
+    case dropfiles::DropFileType::DorInfoDef:
+      write(dropfiles::WriteDorInfo(caller, times));
+      return;
+    case dropfiles::DropFileType::SfDoorsDat:
+      write(dropfiles::WriteSfDoors(caller, times));
+      return;
+    case dropfiles::DropFileType::UserInfoDat:
+      write(dropfiles::WriteUserInfo(caller, times));  // the DOOR.SYS read with it stays
+      return;
+    case dropfiles::DropFileType::TriBbsSys:
+      write(dropfiles::WriteTriBbs(caller, times));
       return;
     case dropfiles::DropFileType::ChainTxt:
     case dropfiles::DropFileType::GtUserBbs:
       return;  // never written back
-    case dropfiles::DropFileType::None: {
+    case dropfiles::DropFileType::None:
+    default: {
       platform::TextScreen& local = call.machine.console.Screen();
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
@@ -135,8 +317,6 @@ void SaveDropFile(Call& call) {
       Pause(call, 4);
       return;
     }
-    default:
-      return;  // the other formats are not read yet, so never reach the end of a call
   }
 }
 

@@ -171,6 +171,12 @@ struct CallerRecord {
   std::array<std::uint8_t, 258> usersSysImage{};    // the USERS.SYS record as read
   // the caller's record of PCBoard's user file as read
   std::array<std::uint8_t, 400> usersRecordImage{};
+  // How many bytes of each PCBoard record were there when it was read (a short file, or a
+  // user record past the end of the user file, gives fewer than the record's length), so the
+  // write-back writes back those bytes and never lengthens the file.
+  std::int16_t pcboardSysBytesRead = 0;
+  std::int16_t usersRecordBytesRead = 0;
+  std::int16_t usersSysBytesRead = 0;
 
   bool operator==(const CallerRecord&) const = default;
 };

@@ -49,6 +49,16 @@ void TakeLogonTimeFromClock(const platform::LocalTime& now, CallerRecord& record
   record.logonMinute = MinuteOfDay(record.logonTimeText);
 }
 
+void TakeLogonTime(std::string_view text, CallerRecord& record) {
+  record.logonTimeText = TrimBlanks(text.substr(0, std::min<std::size_t>(5, text.size())));
+  record.logonMinute = MinuteOfDay(record.logonTimeText);
+}
+
+std::string ShortDate(const platform::LocalTime& now) {
+  const std::string date = platform::DateText(now);  // MM-DD-YYYY
+  return date.substr(0, 6) + date.substr(date.size() - 2);
+}
+
 void DropFileWriter::Line(std::string_view text) {
   bytes_.append(text);
   bytes_.append("\r\n");

@@ -46,6 +46,13 @@ std::int16_t MinuteOfDay(std::string_view hhmm);
 // The clock as a reader takes it for a logon time: HH:MM and its minute of the day.
 void TakeLogonTimeFromClock(const platform::LocalTime& now, CallerRecord& record);
 
+// A logon time given in a line whose first five characters are HH:MM ("14:30" or "14:30:05"):
+// those five, blanks removed from both ends, and their minute of the day.
+void TakeLogonTime(std::string_view text, CallerRecord& record);
+
+// Today as MM-DD-YY.
+std::string ShortDate(const platform::LocalTime& now);
+
 // A drop file being written: every line ends in CR LF.
 class DropFileWriter {
  public:

@@ -1,0 +1,393 @@
+// The drop files on disk: a PCBoard call through PCBOARD.DAT and the user file (DOS paths, the
+// PCBDAT variable, records past the end, values that cannot be written), the GTUSER.BBS lines
+// of the configuration file, the readers' location numbers, and text files as Linux BBSes
+// write them.
+#include "doorkit/drop_file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "doorkit/door_test_call.h"
+#include "doorkit/end_call.h"
+#include "platform/system/text_number.h"
+
+namespace doorkit {
+namespace {
+
+using testing::DoorCall;
+using testing::TextFile;
+
+void Put(std::string& record, int offset, std::string_view bytes) {
+  record.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+}
+void PutLe(std::string& record, int offset, int value, int size) {
+  for (int i = 0; i < size; ++i) record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// PCBOARD.SYS for record 2 of the user file, 2400 baud on COM1, node 1, 60 minutes.
+std::string PcboardSys(std::string_view speed = "2400 ", int recordNumber = 2) {
+  std::string r(128, ' ');
+  Put(r, 0, "-1 0 0 0 ");
+  Put(r, 9, " 0");
+  Put(r, 11, "Y");
+  Put(r, 18, speed);
+  PutLe(r, 23, recordNumber, 2);
+  Put(r, 25, "JOHN");
+  PutLe(r, 52, 14 * 60, 2);
+  PutLe(r, 54, 0, 2);
+  Put(r, 56, "14:00");
+  PutLe(r, 63, 150, 2);
+  Put(r, 84, "JOHN DOE");
+  PutLe(r, 109, 60, 2);
+  PutLe(r, 111, 1, 1);
+  Put(r, 125, "1");
+  return r;
+}
+
+// A user record; `level` at offset 107.
+std::string UserRecord(char fill, int level) {
+  std::string r(400, fill);
+  Put(r, 0, "JOHN DOE                 ");
+  Put(r, 25, "SPRINGFIELD             ");
+  Put(r, 87, "931220");
+  PutLe(r, 107, level, 1);
+  PutLe(r, 110, 23, 1);
+  return r;
+}
+
+std::string PcboardDat(const std::string& usersPath, std::size_t lines = 119) {
+  std::vector<std::string> text(lines, "0");
+  if (lines >= 29) text[28] = usersPath;
+  return TextFile(text);
+}
+
+struct Ending {
+  int code = -1;
+  std::string logged;
+};
+
+// Starts the call and hangs up at once (after `during` has run), with the error trap around
+// both, as the door runs.
+template <typename During>
+Ending StartAndHangUp(DoorCall& door, During during) {
+  Ending ending;
+  ending.code = door.RunToEnd([&] {
+    try {
+      door.StartUp();
+      during();
+      EndCall(door.call, "N");
+    } catch (const platform::DosError& error) {
+      ReportError(door.call, error.Number(), error.Location());
+    }
+  });
+  if (door.machine.files.Exists("PORTIX.ERR")) {
+    ending.logged = door.machine.files.ReadAll("PORTIX.ERR");
+  }
+  return ending;
+}
+Ending StartAndHangUp(DoorCall& door) {
+  return StartAndHangUp(door, [] {});
+}
+
+bool Shown(DoorCall& door, std::string_view text) {
+  for (int row = 1; row <= 23; ++row) {
+    if (door.Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A PCBoard node in C:\PCB, with the user file in C:\PCB\MAIN named in PCBOARD.DAT.
+struct PcboardNode {
+  explicit PcboardNode(DoorCall& door, const std::string& dropFile = "C:\\PCB\\PCBOARD.SYS")
+      : files(door.machine.files) {
+    door.machine.env.Set("HANGDOOR_DRIVE_C", door.dir.Path().string());
+    std::filesystem::create_directories(door.dir.Path() / "PCB" / "MAIN");
+    files.WriteAll("nosc1.cfg", dropFile + "\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys());
+    files.WriteAll("C:\\PCB\\PCBOARD.DAT", PcboardDat("C:\\PCB\\MAIN\\USERS"));
+    files.WriteAll("C:\\PCB\\MAIN\\USERS",
+                   UserRecord('a', 20) + UserRecord('b', 110) + UserRecord('c', 30));
+  }
+  std::string Users() const { return files.ReadAll("C:\\PCB\\MAIN\\USERS"); }
+  const platform::FileSystem& files;
+};
+
+TEST(PcboardCall, ReadsTheUserRecordAndWritesOnlyItBack) {
+  DoorCall door;
+  PcboardNode node(door);
+  const std::string before = node.Users();
+  const Ending ending = StartAndHangUp(door, [&] {
+    door.call.caller.securityLevel = 111;
+    door.call.caller.printerOn = -1;
+  });
+  EXPECT_EQ(ending.code, 0);
+  EXPECT_EQ(ending.logged, "");
+  const dropfiles::CallerRecord& caller = door.call.caller;
+  EXPECT_EQ(caller.dropFileType, dropfiles::DropFileType::PcboardSys);
+  EXPECT_EQ(caller.usersFilePath, "C:\\PCB\\MAIN\\USERS");
+  EXPECT_EQ(caller.userName, "JOHN DOE");
+  EXPECT_EQ(caller.city, "SPRINGFIELD");
+  EXPECT_EQ(caller.lastCallDate, "12-20-93");
+  EXPECT_EQ(door.port.opens, 1) << "a remote call on COM1";
+
+  const std::string users = node.Users();
+  ASSERT_EQ(users.size(), before.size());
+  EXPECT_EQ(users.substr(0, 400), before.substr(0, 400));
+  EXPECT_EQ(users.substr(800), before.substr(800));
+  std::string record = before.substr(400, 400);
+  PutLe(record, 107, 111, 1);
+  EXPECT_EQ(users.substr(400, 400), record);
+  const std::string sys = node.files.ReadAll("C:\\PCB\\PCBOARD.SYS");
+  std::string expectedSys = PcboardSys();
+  Put(expectedSys, 2, "-1");
+  PutLe(expectedSys, 54, door.call.door.minutesOn, 2);
+  PutLe(expectedSys, 109, door.call.door.minutesLeft, 2);
+  EXPECT_EQ(sys, expectedSys);
+}
+
+TEST(PcboardCall, WherePcboardDatIsFound) {
+  struct Case {
+    const char* name;
+    const char* pcbdat;  // empty: unset
+    const char* datAt;   // where PCBOARD.DAT is written
+    bool loads;
+  };
+  const Case cases[] = {
+      {"beside PCBOARD.SYS", "", "C:\\PCB\\PCBOARD.DAT", true},
+      {"named by PCBDAT", "C:\\ELSE\\MAIN.DAT", "C:\\ELSE\\MAIN.DAT", true},
+      {"PCBDAT names a missing file", "C:\\ELSE\\NONE.DAT", "C:\\PCB\\PCBOARD.DAT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    PcboardNode node(door);
+    door.machine.files.Delete("C:\\PCB\\PCBOARD.DAT");
+    std::filesystem::create_directories(door.dir.Path() / "ELSE");
+    door.machine.files.WriteAll(c.datAt, PcboardDat("C:\\PCB\\MAIN\\USERS"));
+    if (*c.pcbdat) door.machine.env.Set("PCBDAT", c.pcbdat);
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.logged.empty(), c.loads) << ending.logged;
+    if (!c.loads) {
+      EXPECT_EQ(ending.logged.rfind("Portix: ERROR #  53  in Line 50 ", 0), 0u);
+    }
+  }
+}
+
+TEST(PcboardCall, BadFilesEndThroughTheTrapOrSilently) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorCall&)> damage;
+    const char* logged;  // the start of the error line; empty when nothing is logged
+  };
+  const Case cases[] = {
+      {"PCBOARD.DAT of 118 lines",
+       [](DoorCall& d) {
+         d.machine.files.WriteAll("C:\\PCB\\PCBOARD.DAT", PcboardDat("C:\\PCB\\MAIN\\USERS", 118));
+       },
+       "Portix: ERROR #  62  in Line 50 "},
+      {"no user file", [](DoorCall& d) { d.machine.files.Delete("C:\\PCB\\MAIN\\USERS"); },
+       "Portix: ERROR #  53  in Line 50 "},
+      {"record number 0",
+       [](DoorCall& d) {
+         d.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys("2400 ", 0));
+       },
+       "Portix: ERROR #  63  in Line 50 "},
+      {"no PCBOARD.SYS", [](DoorCall& d) { d.machine.files.Delete("C:\\PCB\\PCBOARD.SYS"); },
+       "Portix: ERROR #  53  in Line 50 "},
+      {"blank speed",
+       [](DoorCall& d) { d.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys("     ")); },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    PcboardNode node(door);
+    c.damage(door);
+    const std::string users = door.machine.files.Exists("C:\\PCB\\MAIN\\USERS") ? node.Users() : "";
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(ending.logged.rfind(c.logged, 0), 0u) << ending.logged;
+    if (!*c.logged) {
+      EXPECT_EQ(ending.logged, "");
+    }
+    if (!users.empty()) {
+      EXPECT_EQ(node.Users(), users) << "the user file is not touched";
+    }
+    EXPECT_EQ(door.port.opens, 0);
+    EXPECT_EQ(door.line.Received(), "");
+  }
+}
+
+TEST(PcboardCall, ARecordPastTheEndOfTheUserFileIsNotWritten) {
+  DoorCall door;
+  PcboardNode node(door);
+  door.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys("2400 ", 3));
+  const std::string users = UserRecord('a', 20) + UserRecord('b', 110).substr(0, 100);
+  door.machine.files.WriteAll("C:\\PCB\\MAIN\\USERS", users);
+  const Ending ending = StartAndHangUp(door);
+  EXPECT_EQ(ending.logged, "");
+  EXPECT_EQ(door.call.caller.securityLevel, 0) << "the missing bytes read as zeros";
+  EXPECT_EQ(node.Users(), users);
+  EXPECT_EQ(node.files.Length("C:\\PCB\\PCBOARD.SYS"), 128);
+}
+
+TEST(PcboardCall, ALevelThatDoesNotFitItsByteIsTrappedWithEveryFileWhole) {
+  for (const char* drop : {"C:\\PCB\\PCBOARD.SYS", "C:\\PCB\\USERS.SYS"}) {
+    SCOPED_TRACE(drop);
+    DoorCall door;
+    PcboardNode node(door, drop);
+    std::string usersSys(258, '\0');
+    Put(usersSys, 40, "JOHN DOE");
+    PutLe(usersSys, 145, 255, 2);
+    door.machine.files.WriteAll("C:\\PCB\\USERS.SYS", usersSys);
+    door.machine.files.WriteAll("C:\\PCB\\MAIN\\USERS", UserRecord('a', 20) + UserRecord('b', 255));
+    const std::string users = node.Users();
+    const Ending ending = StartAndHangUp(door, [&] { ++door.call.caller.securityLevel; });
+    EXPECT_EQ(ending.logged.rfind("Portix: ERROR #  5  in Line 0 ", 0), 0u) << ending.logged;
+    EXPECT_EQ(node.Users(), users);
+    EXPECT_EQ(node.files.ReadAll("C:\\PCB\\PCBOARD.SYS"), PcboardSys());
+    EXPECT_EQ(node.files.ReadAll("C:\\PCB\\USERS.SYS"), usersSys);
+  }
+}
+
+TEST(UsersSysCall, ReadsUsersSysAndWritesAllThreeBack) {
+  DoorCall door;
+  PcboardNode node(door, "C:\\PCB\\USERS.SYS");
+  std::string usersSys(258, '\x01');
+  Put(usersSys, 40, std::string("JOHN DOE\0", 9) + std::string(17, ' '));
+  PutLe(usersSys, 145, 110, 2);
+  PutLe(usersSys, 149, 23, 1);
+  PutLe(usersSys, 220, 30, 2);
+  door.machine.files.WriteAll("C:\\PCB\\USERS.SYS", usersSys);
+  const std::string users = node.Users();
+  const Ending ending = StartAndHangUp(door, [&] { door.call.door.timeAdjust = 5; });
+  EXPECT_EQ(ending.logged, "");
+  EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
+  EXPECT_EQ(door.call.caller.securityLevel, 110);
+  const std::string written = node.files.ReadAll("C:\\PCB\\USERS.SYS");
+  ASSERT_EQ(written.size(), 258u);
+  EXPECT_EQ(written[39], 1);
+  EXPECT_EQ(written[220], 35);
+  EXPECT_EQ(written.substr(0, 39), usersSys.substr(0, 39));
+  EXPECT_EQ(node.Users().substr(0, 400), users.substr(0, 400));
+  EXPECT_EQ(node.Users().substr(800), users.substr(800));
+}
+
+TEST(UsersSysCall, AMissingOrShortPcboardSysEndsTheCallWithItsMessage) {
+  for (int length : {-1, 0, 127}) {
+    SCOPED_TRACE(length);
+    DoorCall door;
+    PcboardNode node(door, "C:\\PCB\\USERS.SYS");
+    door.machine.files.WriteAll("C:\\PCB\\USERS.SYS", std::string(258, ' '));
+    if (length < 0) {
+      door.machine.files.Delete("C:\\PCB\\PCBOARD.SYS");
+    } else {
+      door.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys().substr(0, length));
+    }
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(ending.logged, "");
+    EXPECT_TRUE(Shown(door, "Error reading PCBOARD.SYS"));
+    EXPECT_EQ(door.port.opens, 0);
+  }
+}
+
+TEST(GtUserCall, PortAndNodeFromTheConfigurationFile) {
+  struct Case {
+    const char* extra;  // lines 5 and on of nosc1.cfg
+    std::int16_t comPort, node;
+  };
+  const Case cases[] = {{"", 1, 1}, {"2\r\n3\r\n", 2, 3}, {"0\r\n-5\r\n", 1, 1}, {"4\r\n", 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    DoorCall door;
+    door.machine.files.WriteAll(
+        "nosc1.cfg", std::string("gtuser.bbs\r\nThe Test BBS\r\nSam\r\nSysop\r\n") + c.extra);
+    door.machine.files.WriteAll("gtuser.bbs", "5 JOHN DOE X 2400 ANSI 12-20-93 60 45 14:00\r\n");
+    door.StartUp();
+    EXPECT_EQ(door.call.caller.comPort, c.comPort);
+    EXPECT_EQ(door.call.caller.nodeNumber, c.node);
+    EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
+    const std::string before = door.machine.files.ReadAll("gtuser.bbs");
+    door.RunToEnd([&] { EndCall(door.call, "N"); });
+    EXPECT_EQ(door.machine.files.ReadAll("gtuser.bbs"), before) << "never written back";
+  }
+}
+
+TEST(LoadDropFile, EachReaderReportsItsOwnLocationForAMissingFile) {
+  const struct {
+    const char* name;
+    int location;
+  } kCases[] = {
+      {"CALLINFO.BBS", 20}, {"DORINFO1.DEF", 40}, {"GTUSER.BBS", 45}, {"PCBOARD.SYS", 50},
+      {"TRIBBS.SYS", 73},   {"SFDOORS.DAT", 120}, {"CHAIN.TXT", 130}, {"USERINFO.DAT", 30},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.machine.files.Delete("DOOR.SYS");
+    door.machine.files.WriteAll("nosc1.cfg", std::string(c.name) + "\r\nB\r\nS\r\nL\r\n");
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.logged.rfind(
+                  "Portix: ERROR #  53  in Line" + platform::NumberText(c.location, true) + " ", 0),
+              0u)
+        << ending.logged;
+  }
+  // With its DOOR.SYS present, a missing USERINFO.DAT is reported at 75.
+  DoorCall door;
+  door.machine.files.WriteAll("nosc1.cfg", "USERINFO.DAT\r\nB\r\nS\r\nL\r\n");
+  EXPECT_EQ(StartAndHangUp(door).logged.rfind("Portix: ERROR #  53  in Line 75 ", 0), 0u);
+}
+
+TEST(TextCalls, LfLinesAndLowerCaseNamesOnDiskAreReadAndWrittenBackWithCrLf) {
+  struct Case {
+    const char* configured;
+    const char* onDisk;
+    std::vector<std::string> lines;
+    std::size_t timeLine;  // the minutes-left line, 1-based
+    const char* timeWritten;
+  };
+  const Case cases[] = {
+      {"DORINFO1.DEF",
+       "dorinfo1.def",
+       {"BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "TOWN", "1", "20",
+        "60"},
+       12,
+       " 60"},
+      {"CALLINFO.BBS",
+       "callinfo.bbs",
+       {"JOHN DOE", "0", "TOWN", "20", "60", "COLOR", "PW",  "5", "0", "14:00", "14:00 12/21/93",
+        "",         "",  "",     "",   "",   "",      "",    "",  "",  "",      "",
+        "",         "",  "",     "",   "",   "",      "COM1"},
+       5,
+       "60"},
+      {"SFDOORS.DAT", "Sfdoors.Dat", {"5", "JOHN DOE", "PW", "JOHN", "2400", "1", "60"}, 7, "60"},
+      {"TRIBBS.SYS",
+       "tribbs.sys",
+       {"5", "JOHN DOE", "PW", "20", "N", "Y", "60", "", "", "", "1", "1", "2400", "2400"},
+       7,
+       "60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configured);
+    DoorCall door;
+    door.machine.files.WriteAll("nosc1.cfg",
+                                std::string(c.configured) + "\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    std::string lf;
+    for (const std::string& line : c.lines) lf += line + "\n";
+    door.machine.files.WriteAll(c.onDisk, lf);
+    door.machine.clock.Set({1993, 12, 21, 14, 0, 0});
+    const Ending ending = StartAndHangUp(door);
+    EXPECT_EQ(ending.logged, "");
+    EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
+    EXPECT_EQ(door.port.opens, 1) << "a remote call";
+    const std::string written = door.machine.files.ReadAll(c.onDisk);
+    EXPECT_EQ(written.find('\n'), written.find("\r\n") + 1) << "CR LF";
+    EXPECT_EQ(platform::SplitTextLines(written).at(c.timeLine - 1), c.timeWritten);
+  }
+}
+
+}  // namespace
+}  // namespace doorkit
