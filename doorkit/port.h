@@ -2,6 +2,7 @@
 // the idle refresh do it, and carrier-loss trapping.
 #pragma once
 
+#include "platform/files/file_system.h"
 #include "screen/call.h"
 
 namespace doorkit {
@@ -16,5 +17,9 @@ void ArmCarrierTrap(screen::Call& call);
 void DisarmCarrierTrap(screen::Call& call);
 // The door's next step: acts on a raised notification when the trap is armed.
 void CheckCarrierTrap(screen::Call& call);
+// A wait for another node's lock that keeps watching the line: it sleeps on the caller's
+// connection, so a hang-up, SIGHUP or SIGTERM ends the call through the carrier-loss road
+// (the drop file written back) instead of waiting on.
+platform::LockWait CarrierWatchingWait(screen::Call& call);
 
 }  // namespace doorkit
