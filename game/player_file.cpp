@@ -10,8 +10,6 @@
 namespace game {
 namespace {
 
-// BASIC's "Overflow": the record number no longer fits the game's 16-bit counter.
-constexpr int kOverflow = 6;
 // Records read at a time by the search: 29 kB.
 constexpr std::int64_t kRecordsPerRead = 1024;
 
@@ -54,7 +52,8 @@ std::int64_t CountRecords(const platform::RecordFile& file) {
 
 std::int16_t RecordNumber16(std::int64_t n) {
   if (n > std::numeric_limits<std::int16_t>::max()) {
-    throw platform::DosError(kOverflow, "too many records in hang.usr");
+    // BASIC's "Overflow": the record number no longer fits the game's 16-bit counter.
+    throw platform::DosError(platform::dos_error::kOverflow, "too many records in hang.usr");
   }
   return static_cast<std::int16_t>(n);
 }

@@ -8,6 +8,7 @@
 #include "game/gallows.h"
 #include "game/screens.h"
 #include "platform/system/dos_text.h"
+#include "platform/system/errors.h"
 #include "platform/system/text_number.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
@@ -31,6 +32,16 @@ void Print(Game& game, std::string_view text, int row, int column, int foregroun
                     .column = column,
                     .newLine = (flags & kNewLine) != 0,
                     .colourCodes = (flags & kCodes) != 0});
+}
+
+// Moves the score by `points`. A score that would pass the 32 bits it is kept in is BASIC's
+// "Overflow" to the error trap; the score keeps its value, so nothing wrapped is stored.
+void AddPoints(GameState& state, std::int32_t points) {
+  std::int32_t sum = 0;
+  if (__builtin_add_overflow(state.score, points, &sum)) {
+    throw platform::DosError(platform::dos_error::kOverflow, "score overflow");
+  }
+  state.score = sum;
 }
 
 void Clear(Game& game, int row, int column, int count) {
@@ -94,13 +105,13 @@ std::string ShowPlayScreen(Game& game) {
 LetterResult JudgeLetter(Game& game, char c) {
   GameState& state = game.state;
   if (RevealLetter(state, platform::UpperChar(c))) {
-    state.score += 10;
+    AddPoints(state, 10);
     PlayTune(game, game.successTune);
     return LetterResult::Right;
   }
   PlayTune(game, game.failTune);
   Print(game, "Wrong Guess!", 21, 22, 14, kRed, kBlink);
-  state.score -= 10;
+  AddPoints(state, -10);
   doorkit::Pause(game.call, 1);
   Clear(game, 21, 22, 15);
   --state.wrongLettersLeft;
@@ -118,7 +129,7 @@ bool CheckWordDone(Game& game) {
   PlayTune(game, game.successTune);
   ShowCurrentWord(game);
   Print(game, "You got it, the word is > " + state.gameWord, 21, 11, 15, kRed, kBlink);
-  state.score += 25;
+  AddPoints(state, 25);
   doorkit::PressEnter(game.call);
   Clear(game, 14, 4, 48);
   Clear(game, 21, 4, 49);
@@ -137,14 +148,14 @@ WordGuessResult GuessWord(Game& game) {
     ShowCurrentWord(game);  // the mask as it stands, not revealed
     Print(game, "You got it, the word is > " + state.gameWord, 21, 14, 15, kRed, kBlink | kCodes);
     doorkit::PressEnter(game.call);
-    state.score += 25;
+    AddPoints(state, 25);
     state.wrongLettersLeft = 6;
     DrawGallows(game);
     return WordGuessResult::Won;
   }
 
   PlayTune(game, game.failTune);
-  state.score -= 5;
+  AddPoints(state, -5);
   Print(game, "Wrong Guess on that word!", 21, 18, 14, kRed, kPlain);
   doorkit::PressEnter(game.call);
   ++state.wrongWordGuesses;
