@@ -10,6 +10,7 @@
 #include "dropfiles/drop_file_name.h"
 #include "platform/files/file_system.h"
 #include "platform/system/errors.h"
+#include "platform/system/signals.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
 
@@ -73,7 +74,7 @@ void WaitForLocalKey(screen::Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
   for (;;) {
-    if (!machine.console.ReadKey().empty()) return;
+    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();
     if (left <= 0) return;
     machine.console.Present();
