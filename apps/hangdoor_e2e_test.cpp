@@ -38,8 +38,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 class DoorProcess {
  public:
   // Runs `hangdoor <configFile> /FD`, or hangdoor with no arguments at all when configFile is
-  // empty.
-  explicit DoorProcess(const std::string& configFile) {
+  // empty; with inputClosed, standard input is closed (the caller's side is on output only).
+  explicit DoorProcess(const std::string& configFile, bool inputClosed = false) {
     int pair[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     caller_ = pair[1];
@@ -52,6 +52,7 @@ class DoorProcess {
     if (pid_ == 0) {
       ::dup2(pair[0], 0);
       ::dup2(pair[0], 1);
+      if (inputClosed) ::close(0);
       ::close(pair[0]);
       ::close(pair[1]);
       ::close(master_);
@@ -123,8 +124,25 @@ class DoorProcess {
     ::close(caller_);
     caller_ = -1;
   }
+  void Signal(int number) { ::kill(pid_, number); }
+  // True when the door has not ended within `ms`.
+  bool StillRunningAfter(int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        status_ = status;
+        return false;
+      }
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 20) > 0 && (ready.revents & POLLIN)) ReadConsole();
+    }
+    return true;
+  }
   // Waits for the door to end (draining its console meanwhile); its exit status.
   int Wait() {
+    if (exited_) return status_;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     int status = 0;
     while (Clock::now() < deadline) {
@@ -151,6 +169,7 @@ class DoorProcess {
   int caller_ = -1;
   int master_ = -1;
   bool exited_ = false;
+  int status_ = 0;
   std::size_t answeredUpTo_ = 0;
   std::size_t consumed_ = 0;
 };
@@ -375,6 +394,178 @@ TEST(Hangdoor, DorInfoCallIsHandedBackInItsOwnFormat) {
   EXPECT_EQ(back[10], " 20");
   EXPECT_TRUE(back[11] == " 45" || back[11] == " 44") << back[11];
   for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(back[i], lines[i]) << i;
+}
+
+// The files of a call that plays the one word CAT, with a score file of one other player.
+const std::string kOtherPlayer = "ANN" + std::string(22, ' ') + std::string("\x2C\x01\0\0", 4);
+
+void WriteCallFiles(const std::filesystem::path& dir) {
+  WriteFile(dir / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  WriteFile(dir / "door.sys", doorkit::testing::TextFile(doorkit::testing::DoorSysLines()));
+  WriteFile(dir / "Categor.eis", "Test Words     TEST    ");
+  WriteFile(dir / "TEST.dat", "cat            ");
+  WriteFile(dir / "hang.usr", kOtherPlayer);
+}
+
+// Milliseconds from `since` to now.
+long MsSince(Clock::time_point since) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// A configuration file, drop file or word file that is a FIFO, a device or longer than its
+// cap: the door neither blocks nor takes it in, but shows the error and logs its number; a
+// SIGTERM while the error is shown ends the door within a second; nothing stored changes.
+TEST(Hangdoor, FilesThatAreNoFilesOrTooBigEndThroughTheErrorTrap) {
+  enum class Make { Fifo, DevZero, TooBig };
+  struct Case {
+    const char* name;
+    const char* file;
+    Make make;
+    int number;
+  };
+  const Case cases[] = {
+      {"configuration file is a FIFO", "nosc1.cfg", Make::Fifo, 75},
+      {"configuration file is /dev/zero", "nosc1.cfg", Make::DevZero, 75},
+      {"configuration file over the cap", "nosc1.cfg", Make::TooBig, 7},
+      {"drop file is a FIFO", "door.sys", Make::Fifo, 75},
+      {"drop file is /dev/zero", "door.sys", Make::DevZero, 75},
+      {"drop file over the cap", "door.sys", Make::TooBig, 7},
+      {"word file is a FIFO", "TEST.dat", Make::Fifo, 75},
+      {"word file is /dev/zero", "TEST.dat", Make::DevZero, 75},
+      {"word file over the cap", "TEST.dat", Make::TooBig, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::ScratchDirectory dir;
+    WriteCallFiles(dir.Path());
+    const std::filesystem::path path = dir.Path() / c.file;
+    const std::string asWritten = ReadFile(path);
+    std::filesystem::remove(path);
+    switch (c.make) {
+      case Make::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Make::DevZero:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+      case Make::TooBig:
+        // 32,767 records of 15 bytes is the most a word file holds; text files stop at 32 kB.
+        WriteFile(path, asWritten + std::string(600'000, ' '));
+        break;
+    }
+    // Read only when it is a file: opening the FIFO would hold the test.
+    const bool dropFileIsFile = std::filesystem::is_regular_file(dir.Path() / "door.sys");
+    const std::string dropFile = dropFileIsFile ? ReadFile(dir.Path() / "door.sys") : "";
+
+    DoorProcess door("nosc1.cfg");
+    if (std::string_view(c.file) == "TEST.dat") {
+      ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "n\r"));
+      ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "1\r"));
+    }
+    const auto shownBy = Clock::now() + std::chrono::seconds(20);
+    while (door.console.find("Aborting") == std::string::npos && Clock::now() < shownBy) {
+      if (!door.StillRunningAfter(20)) break;
+    }
+    ASSERT_NE(door.console.find("Aborting"), std::string::npos) << "the error trap was shown";
+    const auto signalled = Clock::now();
+    door.Signal(SIGTERM);
+    const int status = door.Wait();
+    EXPECT_LT(MsSince(signalled), 1000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string logged = ReadFile(dir.Path() / "PORTIX.ERR");
+    EXPECT_EQ(logged.rfind("Portix: ERROR #  " + std::to_string(c.number) + "  in Line", 0), 0u)
+        << logged;
+    EXPECT_EQ(ReadFile(dir.Path() / "hang.usr"), kOtherPlayer);
+    if (dropFileIsFile) {
+      EXPECT_EQ(ReadFile(dir.Path() / "door.sys"), dropFile) << "the error trap leaves it";
+    }
+  }
+}
+
+// Another node holds hang.usr's lock while this one saves its caller's score: the wait gives
+// way within a second to SIGTERM and to the caller hanging up, through the carrier-loss road,
+// so the drop file is written back; the score file is not touched.
+TEST(Hangdoor, AWaitForAnotherNodesLockGivesWayToAHangUp) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "caller hangs up" : "SIGTERM");
+    platform::testing::ScratchDirectory dir;
+    WriteCallFiles(dir.Path());
+    // LF line ends, as a Linux BBS might write it: the door writes it back with CR LF.
+    std::string lfDoorSys;
+    for (const std::string& line : doorkit::testing::DoorSysLines()) lfDoorSys += line + "\n";
+    WriteFile(dir.Path() / "door.sys", lfDoorSys);
+    const int held = ::open((dir.Path() / "hang.usr").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+
+    DoorProcess door("nosc1.cfg");
+    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "n\r"));
+    ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "1\r"));
+    ASSERT_TRUE(door.At("Guess a Letter? > ", "!\r"));
+    ASSERT_TRUE(door.StillRunningAfter(500)) << "the door waits for the lock";
+    EXPECT_EQ(door.received.find("Would you like to see the Top Ten"), std::string::npos);
+    const auto signalled = Clock::now();
+    if (hangUp) {
+      door.HangUp();
+    } else {
+      door.Signal(SIGTERM);
+    }
+    const int status = door.Wait();
+    EXPECT_LT(MsSince(signalled), 1000);
+    ::close(held);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string written = ReadFile(dir.Path() / "door.sys");
+    EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+    EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";
+    EXPECT_EQ(ReadFile(dir.Path() / "hang.usr"), kOtherPlayer);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+  }
+}
+
+// A BBS that starts the door with /FD and standard input closed hands over no caller: the
+// sysop is told on the console that the FOSSIL driver did not answer, and the call ends as a
+// lost carrier, the drop file written back. The console is never taken for the caller.
+TEST(Hangdoor, FDWithStandardInputClosedIsAFossilDriverThatDoesNotAnswer) {
+  platform::testing::ScratchDirectory dir;
+  WriteCallFiles(dir.Path());
+  DoorProcess door("nosc1.cfg", true);
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(door.console.find("Fossil driver not initialized!"), std::string::npos) << door.console;
+  EXPECT_EQ(door.console.find("Ansi Music"), std::string::npos) << "no game on the console";
+  const std::string written = ReadFile(dir.Path() / "door.sys");
+  EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+  EXPECT_EQ(ReadFile(dir.Path() / "hang.usr"), kOtherPlayer);
+}
+
+// A stored score a right letter would take past 2,147,483,647: the error trap with 6
+// "Overflow", and hang.usr keeps the score it had.
+TEST(Hangdoor, AScoreThatWouldOverflowIsAnErrorAndNotStored) {
+  platform::testing::ScratchDirectory dir;
+  WriteCallFiles(dir.Path());
+  const std::string nearTop =
+      "JOHN DOE" + std::string(17, ' ') + std::string("\xFA\xFF\xFF\x7F", 4);  // 2,147,483,642
+  WriteFile(dir.Path() / "hang.usr", kOtherPlayer + nearTop);
+  DoorProcess door("nosc1.cfg");
+  ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "n\r"));
+  ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "1\r"));
+  ASSERT_TRUE(door.At("Guess a Letter? > ", "c\r"));
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string logged = ReadFile(dir.Path() / "PORTIX.ERR");
+  EXPECT_EQ(logged.rfind("Portix: ERROR #  6  in Line", 0), 0u) << logged;
+  EXPECT_EQ(ReadFile(dir.Path() / "hang.usr"), kOtherPlayer + nearTop);
+  EXPECT_EQ(ReadFile(dir.Path() / "NOSC.BUL").find("-2147"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 #include "platform/system/signals.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a BBS that started the door with standard input closed has
+  // handed over no caller's line, and the console's terminal must not land on descriptor 0
+  // and be taken for one. The missing line is the FOSSIL driver that does not answer.
+  const platform::StandardStreams streams = platform::ReserveStandardDescriptors();
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
   platform::SystemClock clock;
@@ -27,9 +31,9 @@ int main(int argc, char** argv) {
   // very terminal stays headless. LOCAL anywhere makes a local call with no caller at all, so
   // the terminal is the sysop's whatever else the line says.
   const doorkit::CommandLine parsed = doorkit::ParseCommandLine(commandLine, env);
-  const int callerFd = parsed.fossil && !parsed.local ? 0 : -1;
+  const int callerFd = parsed.fossil && !parsed.local && streams.input ? 0 : -1;
   platform::FileSystem files(env);
-  platform::StreamPort port(env, clock, 0, 1);
+  platform::StreamPort port(env, clock, streams.input ? 0 : -1, streams.output ? 1 : -1);
   std::unique_ptr<platform::Console> console = platform::OpenLocalConsole(env, clock, callerFd);
   std::unique_ptr<platform::Speaker> speaker =
       platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());

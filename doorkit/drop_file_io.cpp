@@ -13,6 +13,7 @@
 #include "dropfiles/text_drop_files.h"
 #include "platform/files/file_system.h"
 #include "platform/system/errors.h"
+#include "platform/system/signals.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
 
@@ -222,7 +223,7 @@ void WaitForLocalKey(Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
   for (;;) {
-    if (!machine.console.ReadKey().empty()) return;
+    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();
     if (left <= 0) return;
     machine.console.Present();

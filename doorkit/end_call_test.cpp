@@ -1,7 +1,11 @@
 // The end of a call and the error trap.
 #include "doorkit/end_call.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/drop_file_io.h"
@@ -236,7 +240,8 @@ TEST(LoadDropFile, BadConfigurationFilesLoadOrEndThroughTheTrap) {
       if (ch == '\r' || ch == '\n' || ch == '\x1A') ch = '?';
     }
   }
-  const std::string megabyte(1 << 20, 'x');
+  // As long as a line can be within the cap of a text file.
+  const std::string longLine(30'000, 'x');
   const std::string nuls(300, '\0');
   const Case cases[] = {
       // A Ctrl-Z ends the text after its second line.
@@ -246,9 +251,12 @@ TEST(LoadDropFile, BadConfigurationFilesLoadOrEndThroughTheTrap) {
        End::ConfigurationError},
       {"random bytes before the drop-file name", randomLines[0] + "\\DOOR.SYS" + rest, End::Trapped,
        53, 30},
-      {"a 1 MB line and no line end", megabyte, End::Trapped, 62, 0},
-      {"a 1 MB path", megabyte + "\\DOOR.SYS" + rest, End::Trapped, 53, 30},
-      {"a 1 MB BBS name", "door.sys\r\n" + megabyte + "\r\nSam\r\nSysop\r\n", End::Loaded},
+      {"a 30 kB line and no line end", longLine, End::Trapped, 62, 0},
+      {"a 30 kB path", longLine + "\\DOOR.SYS" + rest, End::Trapped, 53, 30},
+      {"a 30 kB BBS name", "door.sys\r\n" + longLine + "\r\nSam\r\nSysop\r\n", End::Loaded},
+      // Out of Memory: the door does not take in a configuration file beyond 32 kB.
+      {"a 1 MB BBS name", "door.sys\r\n" + std::string(1 << 20, 'x') + "\r\nSam\r\nSysop\r\n",
+       End::Trapped, 7, 0},
       {"NUL bytes", nuls, End::Trapped, 62, 0},
       {"four lines of NUL bytes", nuls + "\r\n" + nuls + "\r\n" + nuls + "\r\n" + nuls + "\r\n",
        End::ConfigurationError},
@@ -296,12 +304,12 @@ TEST(LoadDropFile, DamagedDropFilesLoadOrEndThroughTheTrap) {
     std::string line1, line2;
   };
   const std::string random = RandomBytes(5000);
-  const std::string megabyte(1 << 20, 'x');
+  const std::string longLine(30'000, 'x');
   const std::string nuls(300, '\0');
   const Case cases[] = {
       {"random bytes", random, platform::SplitTextLines(random)[0],
        platform::SplitTextLines(random)[1]},
-      {"a 1 MB line", megabyte + "\r\n2400\r\n", megabyte, "2400"},
+      {"a 30 kB line", longLine + "\r\n2400\r\n", longLine, "2400"},
       {"NUL bytes", nuls, nuls, ""},
       {"two lines", "COM1:\r\n2400\r\n", "COM1:", "2400"},
       {"empty", "", "", ""},
@@ -324,6 +332,88 @@ TEST(LoadDropFile, DamagedDropFilesLoadOrEndThroughTheTrap) {
     EXPECT_EQ(written[1], c.line2);
     EXPECT_EQ(written[18], "0");
   }
+}
+
+// A configuration file or drop file that is no file at all (a FIFO, a device) or more than a
+// text file's cap: the error trap at once, with 75 "Path/File access error" or 7 "Out of
+// Memory" and the reader's location, and the drop file left as it was.
+TEST(LoadDropFile, NoFileOrTooBigEndsThroughTheTrap) {
+  enum class Make { Fifo, DevZero, TooBig };
+  struct Case {
+    const char* name;
+    const char* file;  // nosc1.cfg or DOOR.SYS
+    Make make;
+    int number;
+    int location;
+  };
+  const Case cases[] = {
+      {"configuration file is a FIFO", "nosc1.cfg", Make::Fifo, 75, 0},
+      {"configuration file is /dev/zero", "nosc1.cfg", Make::DevZero, 75, 0},
+      {"configuration file over the cap", "nosc1.cfg", Make::TooBig, 7, 0},
+      {"drop file is a FIFO", "DOOR.SYS", Make::Fifo, 75, 30},
+      {"drop file is /dev/zero", "DOOR.SYS", Make::DevZero, 75, 30},
+      {"drop file over the cap", "DOOR.SYS", Make::TooBig, 7, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    const std::filesystem::path path = door.dir.Path() / c.file;
+    std::filesystem::remove(path);
+    switch (c.make) {
+      case Make::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Make::DevZero:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+      case Make::TooBig:
+        door.machine.files.WriteAll(
+            c.file, TextFile(DoorSysLines()) + std::string(platform::kTextFileCap, ' '));
+        break;
+    }
+    const std::string dropFileBefore =
+        c.make == Make::TooBig || std::string_view(c.file) != "DOOR.SYS"
+            ? door.machine.files.ReadAll("DOOR.SYS", 1 << 20)
+            : std::string();
+    Ending ending;
+    ending.code = door.RunToEnd([&] {
+      try {
+        door.StartUp();
+        EndCall(door.call, "N");
+      } catch (const platform::DosError& error) {
+        ReportError(door.call, error.Number(), error.Location());
+      }
+    });
+    EXPECT_EQ(ending.code, 0);
+    const std::string line = ErrorLogLine(c.number, c.location, door.machine.clock.Now());
+    const std::string logged = door.machine.files.ReadAll("PORTIX.ERR");
+    EXPECT_EQ(logged.substr(0, line.find(" AT ")), line.substr(0, line.find(" AT ")));
+    EXPECT_NE(door.Row(20).find(ErrorMessageText(c.number)), std::string::npos);
+    if (!dropFileBefore.empty()) {
+      EXPECT_EQ(door.machine.files.ReadAll("DOOR.SYS", 1 << 20), dropFileBefore) << "untouched";
+    }
+  }
+}
+
+// A DOOR.SYS saved by an editor that ended it with a CR alone: "GR" CR is graphics mode
+// "GR", and it goes back as "GR" CR LF.
+TEST(LoadDropFile, ACarriageReturnAtTheVeryEndEndsTheLastLine) {
+  std::vector<std::string> lines = DoorSysLines();
+  lines.resize(20);  // line 20, the screen mode, is the last
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  bytes.resize(bytes.size() - 1);  // the LF after "GR"
+  DoorCall door;
+  door.machine.files.WriteAll("DOOR.SYS", bytes);
+  const Ending ending = StartAndHangUp(door);
+  EXPECT_EQ(ending.code, 0);
+  EXPECT_EQ(ending.logged, "");
+  EXPECT_EQ(door.call.caller.colourFlag, -1) << "GR: colour on";
+  const std::vector<std::string> written = platform::SplitTextLines(ending.dropFile);
+  ASSERT_GE(written.size(), 20u);
+  EXPECT_EQ(written[19], "GR");
+  EXPECT_NE(ending.dropFile.find("\r\nGR\r\n"), std::string::npos) << ending.dropFile;
+  EXPECT_EQ(ending.dropFile.find("GR\r\r"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Opening the caller's port and carrier-loss trapping.
 #include "doorkit/port.h"
 
+#include <span>
+
 #include "doorkit/input.h"
 #include "doorkit/timing.h"
 #include "platform/serial/serial_port.h"
@@ -39,6 +41,21 @@ void CheckCarrierTrap(Call& call) {
     call.carrierLostHandler = nullptr;  // runs once: the handler ends the call
     handler();
   }
+}
+
+platform::LockWait CarrierWatchingWait(Call& call) {
+  return [&call](int ms) {
+    platform::Machine& machine = call.machine;
+    // Looking at the line reads what the caller sent, so the wait below sleeps until
+    // something new arrives or the line goes.
+    if (machine.port.IsOpen()) machine.port.CarrierLost();
+    CheckCarrierTrap(call);
+    machine.console.Present();
+    const platform::WaitFd line{machine.port.IsOpen() ? machine.port.PollFd() : -1};
+    machine.clock.Wait(std::span<const platform::WaitFd>(&line, line.fd >= 0 ? 1 : 0), ms);
+    if (machine.port.IsOpen()) machine.port.CarrierLost();
+    CheckCarrierTrap(call);
+  };
 }
 
 }  // namespace doorkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "doorkit/call.h"
+#include "platform/files/file_system.h"
 
 namespace doorkit {
 
@@ -16,5 +17,9 @@ void ArmCarrierTrap(Call& call);
 void DisarmCarrierTrap(Call& call);
 // The door's next step: acts on a raised notification when the trap is armed.
 void CheckCarrierTrap(Call& call);
+// A wait for another node's lock that keeps watching the line: it sleeps on the caller's
+// connection, so a hang-up, SIGHUP or SIGTERM ends the call through the carrier-loss road
+// (the drop file written back) instead of waiting on.
+platform::LockWait CarrierWatchingWait(Call& call);
 
 }  // namespace doorkit

@@ -48,7 +48,7 @@ std::optional<std::string> ReadWordFile(Game& game, std::string_view base) {
   const platform::FileSystem& files = game.call.machine.files;
   if (!files.Exists(path)) return std::nullopt;
   try {
-    return files.ReadAll(path);
+    return files.ReadAll(path, kWordFileCap);
   } catch (const platform::DosError& error) {
     if (error.Number() == platform::dos_error::kFileNotFound) return std::nullopt;  // gone since
     throw;
@@ -168,8 +168,8 @@ int ChooseCategory(Game& game) {
   for (;;) {
     int listed = 0;
     {
-      platform::RecordFile file =
-          call.machine.files.OpenRecords(kCategoryFileName, kCategoryRecordLength, true);
+      platform::RecordFile file = call.machine.files.OpenRecords(
+          kCategoryFileName, kCategoryRecordLength, true, kCategoryFileCap);
       game.state.categoryCount = static_cast<std::int16_t>(RecordCount(file));
       listed = std::min<int>(game.state.categoryCount, kMaxListedCategories);
       ListCategories(game, file, listed);
@@ -191,8 +191,8 @@ int ChooseCategory(Game& game) {
 
     CategoryRecord category;
     {
-      platform::RecordFile file =
-          call.machine.files.OpenRecords(kCategoryFileName, kCategoryRecordLength, true);
+      platform::RecordFile file = call.machine.files.OpenRecords(
+          kCategoryFileName, kCategoryRecordLength, true, kCategoryFileCap);
       category = ParseCategoryRecord(file.Read(entry.number));
     }
     const std::optional<std::string> words = ReadWordFile(game, category.wordFile);

@@ -24,6 +24,12 @@ inline constexpr int kWordRecordLength = static_cast<int>(kWordFieldLength);
 // The list fills rows 4 to 19, two categories a row; the prompt is on row 20. Categories
 // after the 32nd are neither listed nor chosen.
 inline constexpr int kMaxListedCategories = static_cast<int>(kMostCategories);
+// The game counts records in 16 bits, so neither file can hold more than 32,767 records (and a
+// trailing piece shorter than a record); a longer one is refused before it is read.
+inline constexpr std::int64_t kCategoryFileCap =
+    std::int64_t{32'767} * kCategoryRecordLength + kCategoryRecordLength - 1;
+inline constexpr std::int64_t kWordFileCap =
+    std::int64_t{32'767} * kWordRecordLength + kWordRecordLength - 1;
 
 struct CategoryRecord {
   std::string title;     // upper case, trimmed, control bytes shown as blanks

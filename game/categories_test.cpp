@@ -2,6 +2,8 @@
 #include "game/categories.h"
 #include "platform/system/dos_text.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -431,6 +433,59 @@ TEST(PickWordTest, RandomWordFileGivesAPlayableWordOrNone) {
     } else {
       EXPECT_EQ(play.game.state.gameWord, "") << trial;
     }
+  }
+}
+
+// A category or word file that is no file at all (a FIFO, a device) or longer than 32,767
+// records reaches the error trap at once: 75 "Path/File access error" or 7 "Out of Memory".
+TEST(ChooseCategoryTest, NoFileOrTooBigIsAnErrorAtOnce) {
+  enum class Make { Fifo, DevZero, TooBig };
+  struct Case {
+    const char* name;
+    const char* file;
+    Make make;
+    int number;
+  };
+  const Case cases[] = {
+      {"category file is a FIFO", "Categor.eis", Make::Fifo, 75},
+      {"category file is /dev/zero", "Categor.eis", Make::DevZero, 75},
+      {"category file over the cap", "Categor.eis", Make::TooBig, 7},
+      {"word file is a FIFO", "WILD.dat", Make::Fifo, 75},
+      {"word file is /dev/zero", "WILD.dat", Make::DevZero, 75},
+      {"word file over the cap", "WILD.dat", Make::TooBig, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GameCall play;
+    play.WriteFile("Categor.eis", "Wild Animals   WILD    ");
+    play.WriteFile("WILD.dat", WordBytes("zebra"));
+    const std::filesystem::path path = play.dir.Path() / c.file;
+    std::filesystem::remove(path);
+    switch (c.make) {
+      case Make::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Make::DevZero:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+      case Make::TooBig: {
+        const std::int64_t cap =
+            std::string_view(c.file) == "WILD.dat" ? kWordFileCap : kCategoryFileCap;
+        std::string bytes =
+            std::string_view(c.file) == "WILD.dat" ? WordBytes("zebra") : "Wild Animals   WILD    ";
+        bytes.resize(static_cast<std::size_t>(cap) + 1, ' ');
+        play.WriteFile(c.file, bytes);
+        break;
+      }
+    }
+    play.Type("1\r");
+    int number = 0;
+    try {
+      ChooseCategory(play.game);
+    } catch (const platform::DosError& error) {
+      number = error.Number();
+    }
+    EXPECT_EQ(number, c.number);
   }
 }
 

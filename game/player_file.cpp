@@ -4,13 +4,14 @@
 
 #include <limits>
 
+#include "doorkit/port.h"
 #include "platform/system/errors.h"
 
 namespace game {
 namespace {
 
-// BASIC's "Overflow": the record number no longer fits the game's 16-bit counter.
-constexpr int kOverflow = 6;
+// Records read at a time by the search: 29 kB.
+constexpr std::int64_t kRecordsPerRead = 1024;
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -29,9 +30,30 @@ bool RecordHasName(std::string_view record, std::string_view key) {
   return TrimTrailingBlanks(record.substr(0, kPlayerNameLength)) == key;
 }
 
+// The first record of `bytes` (whole records, and a trailing piece that counts as one) with
+// the name, from 1; 0 when none.
+std::int64_t FindInBytes(std::string_view bytes, std::string_view key) {
+  const std::int64_t count = PlayerRecordCount(static_cast<std::int64_t>(bytes.size()));
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const std::size_t offset = static_cast<std::size_t>(n - 1) * kPlayerRecordLength;
+    const std::string_view name = bytes.substr(offset, kPlayerNameLength);
+    // A short last record reads with NUL for its missing bytes, as DOS gives them.
+    const bool matches = name.size() == static_cast<std::size_t>(kPlayerNameLength)
+                             ? RecordHasName(name, key)
+                             : RecordHasName(RecordAt(bytes, n), key);
+    if (matches) return n;
+  }
+  return 0;
+}
+
+std::int64_t CountRecords(const platform::RecordFile& file) {
+  return PlayerRecordCount(file.Length());
+}
+
 std::int16_t RecordNumber16(std::int64_t n) {
   if (n > std::numeric_limits<std::int16_t>::max()) {
-    throw platform::DosError(kOverflow, "too many records in hang.usr");
+    // BASIC's "Overflow": the record number no longer fits the game's 16-bit counter.
+    throw platform::DosError(platform::dos_error::kOverflow, "too many records in hang.usr");
   }
   return static_cast<std::int16_t>(n);
 }
@@ -69,41 +91,48 @@ std::string EncodePlayerRecord(const PlayerRecord& record) {
 }
 
 std::int64_t FindPlayerRecord(std::string_view fileBytes, std::string_view key) {
-  const std::int64_t count = PlayerRecordCount(static_cast<std::int64_t>(fileBytes.size()));
-  for (std::int64_t n = 1; n <= count; ++n) {
-    if (RecordHasName(RecordAt(fileBytes, n), key)) return n;
+  return FindInBytes(fileBytes, key);
+}
+
+std::int64_t FindPlayerRecord(const platform::RecordFile& file, std::string_view key) {
+  const std::int64_t count = CountRecords(file);
+  for (std::int64_t first = 1; first <= count; first += kRecordsPerRead) {
+    const std::string run = file.ReadRecords(first, kRecordsPerRead);
+    if (run.empty()) break;  // cut short by another program meanwhile
+    const std::int64_t n = FindInBytes(run, key);
+    if (n != 0) return first + n - 1;
   }
   return 0;
 }
 
 PlayerLookup LookUpPlayer(const platform::FileSystem& files, std::string_view userName) {
-  { platform::RecordFile created = files.OpenRecords(kPlayerFileName, kPlayerRecordLength, true); }
-  const std::string bytes = files.ReadAll(kPlayerFileName);
+  const platform::RecordFile file =
+      files.OpenRecords(kPlayerFileName, kPlayerRecordLength, true, kPlayerFileCap);
   const std::string key = PlayerNameKey(userName);
   PlayerLookup lookup;
-  lookup.recordNumber = FindPlayerRecord(bytes, key);
+  lookup.recordNumber = FindPlayerRecord(file, key);
   lookup.found = lookup.recordNumber != 0;
   if (lookup.found) {
-    lookup.record = DecodePlayerRecord(RecordAt(bytes, lookup.recordNumber));
+    lookup.record = DecodePlayerRecord(file.Read(lookup.recordNumber));
   } else {
     lookup.record = {key, kStartingScore};
-    lookup.recordNumber = PlayerRecordCount(static_cast<std::int64_t>(bytes.size())) + 1;
+    lookup.recordNumber = CountRecords(file) + 1;
   }
   return lookup;
 }
 
 std::int64_t StorePlayerRecord(const platform::FileSystem& files, const PlayerRecord& record,
-                               std::int64_t recordNumber) {
+                               std::int64_t recordNumber, const platform::LockWait& wait) {
   // The lock is held only by saving nodes; a node reading at start-up is not held up.
-  platform::FileLock lock = files.Lock(kPlayerFileName);
-  platform::RecordFile file = files.OpenRecords(kPlayerFileName, kPlayerRecordLength, true);
-  const std::string bytes = files.ReadAll(kPlayerFileName);
+  platform::FileLock lock = files.Lock(kPlayerFileName, wait);
+  platform::RecordFile file =
+      files.OpenRecords(kPlayerFileName, kPlayerRecordLength, true, kPlayerFileCap);
   const std::string key = PlayerNameKey(record.name);
-  const std::int64_t count = PlayerRecordCount(static_cast<std::int64_t>(bytes.size()));
+  const std::int64_t count = CountRecords(file);
   std::int64_t n = recordNumber;
-  if (n < 1 || n > count || !RecordHasName(RecordAt(bytes, n), key)) {
+  if (n < 1 || n > count || !RecordHasName(file.Read(n), key)) {
     // A new caller, or another node took the record this one expected: look again.
-    n = FindPlayerRecord(bytes, key);
+    n = FindPlayerRecord(file, key);
     if (n == 0) n = count + 1;
   }
   file.Write(n, EncodePlayerRecord({key, record.score}));
@@ -120,7 +149,8 @@ void FindPlayer(Game& game) {
 void SavePlayerScore(Game& game) {
   game.player.score = game.state.score;
   const std::int64_t n =
-      StorePlayerRecord(game.call.machine.files, game.player, game.state.playerRecordNumber);
+      StorePlayerRecord(game.call.machine.files, game.player, game.state.playerRecordNumber,
+                        doorkit::CarrierWatchingWait(game.call));
   game.state.playerRecordNumber = RecordNumber16(n);
 }
 

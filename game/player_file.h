@@ -21,6 +21,9 @@ inline constexpr int kPlayerRecordLength = 29;
 inline constexpr int kPlayerNameLength = 25;
 // A new caller, and one whose stored score has fallen to 0 or below, starts with this.
 inline constexpr std::int32_t kStartingScore = 120;
+// The game counts records in 16 bits: the file holds at most 32,767 records (a trailing piece
+// of up to 14 bytes is not a record). A longer file is refused before it is read.
+inline constexpr std::int64_t kPlayerFileCap = std::int64_t{32'767} * kPlayerRecordLength + 14;
 
 // Records in a file of that many bytes: a trailing piece of 15 to 28 bytes counts as one more
 // record, one of 1 to 14 bytes is ignored.
@@ -41,13 +44,17 @@ struct PlayerLookup {
   bool found = false;
 };
 
+// The number of the first record of an open score file whose name is `key`, 0 when none is.
+// Reads a run of records at a time, so a caller near the front costs one small read.
+std::int64_t FindPlayerRecord(const platform::RecordFile& file, std::string_view key);
+
 // Opens the score file (creating it when missing), looks the name up and closes it.
 PlayerLookup LookUpPlayer(const platform::FileSystem& files, std::string_view userName);
 // Writes the record under the file's lock: at `recordNumber` when that record carries the
 // record's name, else at the first record that does, else after the last record there is now.
-// Returns the record number written.
+// Returns the record number written. `wait` runs while another node holds the lock.
 std::int64_t StorePlayerRecord(const platform::FileSystem& files, const PlayerRecord& record,
-                               std::int64_t recordNumber);
+                               std::int64_t recordNumber, const platform::LockWait& wait = {});
 
 // Loads the caller's record into game.player, playerRecordNumber and score; a stored score of
 // 0 or less plays as 120 while the record keeps its value until the next save.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doorkit/input.h"
+#include "doorkit/port.h"
 #include "dropfiles/name_case.h"
 #include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
@@ -151,17 +152,18 @@ std::string TopTenListName(std::string_view callerName) {
   // Cleaned before the proper-casing, so a stray byte at the end does not hide a suffix.
   std::string name = WithoutControlBytes(callerName);
   dropfiles::NameCase(name);
-  return BulletinName(name);
+  return name;
 }
 
 void PlaceCaller(TopTenList& list, std::string_view callerName, std::int32_t score) {
   const std::string listName = TopTenListName(callerName);
-  // A name that had to be cleaned or cut for the list is found again in its listed form.
+  // A name that had to be cleaned for the list is found again in its listed form. Names are
+  // matched whole: two callers who differ only after the 41st character are two players.
   const std::string upperCaller = platform::UpperCase(callerName);
   const std::string upperListed = platform::UpperCase(listName);
   auto listed = std::find_if(list.places.begin(), list.places.end(), [&](const TopTenEntry& e) {
-    return platform::UpperCase(e.name) == upperCaller ||
-           platform::UpperCase(BulletinName(e.name)) == upperListed;
+    const std::string upper = platform::UpperCase(e.name);
+    return upper == upperCaller || upper == upperListed;
   });
   if (listed != list.places.end()) {
     listed->score = score;  // the latest score, also when it is lower
@@ -196,7 +198,8 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
     const std::string name = BulletinName(list.places[i].name);
     const std::string scoreText = platform::NumberText(list.places[i].score);
     const std::string placeText = PlaceText(place, name);
-    AddLine(out.data, platform::NumberText(list.places[i].score, true) + " ," + name);
+    AddLine(out.data, platform::NumberText(list.places[i].score, true) + " ," +
+                          WithoutControlBytes(list.places[i].name));
 
     // Place 10's extra digit starts one column further left, so the dots line up.
     const std::size_t indent = place < kTopTenPlaces ? 10 : 9;
@@ -221,7 +224,7 @@ TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view progra
   const std::string dataFile = TopTenDataFileName(programId);
   if (files.Exists(dataFile) && files.Length(dataFile) < 10) files.Delete(dataFile);
   if (!files.Exists(dataFile)) files.WriteAll(dataFile, DefaultTopTenData(programId));
-  return ParseTopTen(files.ReadAll(dataFile));
+  return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
 }
 
 void WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
@@ -235,8 +238,8 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score) {
-  platform::FileLock lock = files.Lock(TopTenLockFileName(identity.programId));
+                       std::int32_t score, const platform::LockWait& wait) {
+  platform::FileLock lock = files.Lock(TopTenLockFileName(identity.programId), wait);
   TopTenList list = LoadTopTen(files, identity.programId);
   PlaceCaller(list, callerName, score);
   WriteBulletins(files, TopTenDataFileName(identity.programId), list, identity.productName, now);
@@ -245,7 +248,7 @@ void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::Program
 void UpdateTopTen(Game& game, std::int32_t score) {
   doorkit::Call& call = game.call;
   UpdateTopTenFiles(call.machine.files, call.identity, call.machine.clock.Now(),
-                    call.caller.userName, score);
+                    call.caller.userName, score, doorkit::CarrierWatchingWait(call));
 }
 
 void ShowTopTen(Game& game, bool ask) {
@@ -269,7 +272,8 @@ void ShowTopTen(Game& game, bool ask) {
   bool missing = false;
   std::vector<std::string> lines;
   {
-    platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId));
+    platform::FileLock lock =
+        files.Lock(TopTenLockFileName(call.identity.programId), doorkit::CarrierWatchingWait(call));
     const std::string dataFile = TopTenDataFileName(call.identity.programId);
     std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
     if (files.Exists(dataFile)) {
@@ -277,7 +281,7 @@ void ShowTopTen(Game& game, bool ask) {
         files.Delete(dataFile);
         missing = true;
       } else {
-        bulletinPath = files.OpenText(dataFile).ReadLine();
+        bulletinPath = files.OpenText(dataFile, kTopTenDataCap).ReadLine();
       }
     }
     if (!missing) {

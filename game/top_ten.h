@@ -3,9 +3,10 @@
 // update as two ready-made BBS bulletins, a plain one and an ANSI-coloured one beside it
 // (NOSC.BLT and NOSCG.BLT by default). Parsing, placing a caller, the sort and both bulletin
 // layouts are pure; the file edges serialise updates between nodes with an advisory lock on
-// NOSC.LCK so no node's update is lost. Names are kept to what the bulletin columns hold
-// (41 characters) and control characters never reach the files: a caller name could carry
-// ESC sequences that a BBS would echo into another caller's screen.
+// NOSC.LCK so no node's update is lost. The data file keeps a player's whole name, the
+// bulletins show what their columns hold (41 characters), and control characters never reach
+// the files: a caller name could carry ESC sequences that a BBS would echo into another
+// caller's screen.
 #pragma once
 
 #include <array>
@@ -23,6 +24,8 @@ inline constexpr int kTopTenPlaces = 10;
 // The longest name the bulletin columns hold: a place text of 45 characters for places 1 to 9
 // (46 for place 10) still ends before the score.
 inline constexpr std::size_t kTopTenNameLength = 41;
+// The data file's cap: the bulletin path and ten names, each no longer than a drop file.
+inline constexpr std::int64_t kTopTenDataCap = (1 + kTopTenPlaces) * platform::kTextFileCap;
 
 struct TopTenEntry {
   std::int32_t score = 0;
@@ -56,11 +59,11 @@ std::string AnsiBulletinPath(std::string_view plainPath);
 // A name as the bulletins show it: control characters (below 32, and DEL) dropped, cut to 41
 // characters.
 std::string BulletinName(std::string_view name);
-// A caller's name as it enters the list: control characters dropped, proper-cased, cut.
+// A caller's name as it enters the list: control characters dropped, proper-cased, whole.
 std::string TopTenListName(std::string_view callerName);
-// Sets the caller's place to `score` (matched without regard to case), or puts the caller in
-// place 10 when not listed and `score` beats it; then sorts best first, equal scores keeping
-// their order.
+// Sets the caller's place to `score` (the whole name matched without regard to case), or puts
+// the caller in place 10 when not listed and `score` beats it; then sorts best first, equal
+// scores keeping their order.
 void PlaceCaller(TopTenList& list, std::string_view callerName, std::int32_t score);
 // Both bulletins and the data file for the list, dated `now`.
 TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
@@ -73,10 +76,11 @@ TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view progra
 void WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
                     const TopTenList& list, std::string_view productName,
                     const platform::LocalTime& now);
-// Load, place the caller, write: one update, under the lock.
+// Load, place the caller, write: one update, under the lock; `wait` runs while another node
+// holds it.
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score);
+                       std::int32_t score, const platform::LockWait& wait = {});
 
 // Puts the caller's current score into the list and rewrites the three files.
 void UpdateTopTen(Game& game, std::int32_t score);

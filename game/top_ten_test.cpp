@@ -217,18 +217,23 @@ TEST(TopTenRenderTest, LongNamesWideScoresAndControlCharactersKeepTheColumns) {
   }
 }
 
-TEST(TopTenNameTest, CallersNamesEnterTheListCleanedProperCasedAndCut) {
+TEST(TopTenNameTest, CallersNamesEnterTheListCleanedAndProperCasedAndAreCutOnlyForShowing) {
   struct {
     const char* caller;
     std::string listed;
+    std::string shown;
   } const cases[] = {
-      {"JOHN SMITH III", "John Smith III"},
-      {"JOHN SMITH III\x07", "John Smith III"},
-      {"\x1B[5mMARY\x7F JONES", "[5Mmary Jones"},
+      {"JOHN SMITH III", "John Smith III", "John Smith III"},
+      {"JOHN SMITH III\x07", "John Smith III", "John Smith III"},
+      {"\x1B[5mMARY\x7F JONES", "[5Mmary Jones", "[5Mmary Jones"},
       {"ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ",
+       "Abcdefghij Abcdefghij Abcdefghij Abcdefghij Abcdefghij",
        "Abcdefghij Abcdefghij Abcdefghij Abcdefgh"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TopTenListName(c.caller), c.listed) << c.caller;
+  for (const auto& c : cases) {
+    EXPECT_EQ(TopTenListName(c.caller), c.listed) << c.caller;
+    EXPECT_EQ(BulletinName(TopTenListName(c.caller)), c.shown) << c.caller;
+  }
 }
 
 TEST_F(TopTenTest, LoadingReplacesOnlyAMissingOrTooShortDataFile) {
@@ -350,15 +355,24 @@ TEST_F(TopTenTest, UpdatesPlaceTheCaller) {
        Data({{" 500 ", "Evil[2Jguy"}})},
       {"...and the cleaned name is found again", Data({{" 500 ", "Evil[2JGuy"}}),
        "evil\x1B[2J\x07guy", 9, Data({{" 9 ", "Evil[2JGuy"}})},
-      {"a long name is cut", Data({}), "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLMN OPQRS", 600,
-       Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkl"}})},
-      {"...and found again", Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkl"}}),
+      {"a long name is kept whole", Data({}), "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLMN OPQRS",
+       600, Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklmn Opqrs"}})},
+      {"...and found again", Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklmn Opqrs"}}),
        "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLMN OPQRS", 700,
-       Data({{" 700 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkl"}})},
-      {"a longer name written by hand is found in its shown form",
-       Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklmn"}}),
-       "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLMN OPQRS", 800,
-       Data({{" 800 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkl"}})},
+       Data({{" 700 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklmn Opqrs"}})},
+      // 42 characters each, the first 41 the same: two players, though both bulletins show
+      // them alike.
+      {"two names that share their first 41 characters",
+       Data({{" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklm"}}),
+       "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLN", 700,
+       Data({{" 700 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkln"},
+             {" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklm"}})},
+      {"...and each is found again by the whole name",
+       Data({{" 700 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkln"},
+             {" 600 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklm"}}),
+       "ABCDEFGHIJ KLMNOPQRST UVWXYZABCD EFGHIJKLM", 800,
+       Data({{" 800 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijklm"},
+             {" 700 ", "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkln"}})},
   };
   for (const UpdateCase& c : kCases) {
     WriteFile("NOSC.BUL", c.before);

@@ -8,6 +8,7 @@
 #include "game/gallows.h"
 #include "game/screens.h"
 #include "platform/system/dos_text.h"
+#include "platform/system/errors.h"
 #include "platform/system/text_number.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
@@ -19,6 +20,16 @@ namespace {
 using screen::kLightCyan;
 using screen::kWhite;
 using screen::kYellow;
+
+// Moves the score by `points`. A score that would pass the 32 bits it is kept in is BASIC's
+// "Overflow" to the error trap; the score keeps its value, so nothing wrapped is stored.
+void AddPoints(GameState& state, std::int32_t points) {
+  std::int32_t sum = 0;
+  if (__builtin_add_overflow(state.score, points, &sum)) {
+    throw platform::DosError(platform::dos_error::kOverflow, "score overflow");
+  }
+  state.score = sum;
+}
 
 void Clear(Game& game, int row, int column, int count) {
   screen::ClearSpan(game.call.display, row, column, count, kBoxColour);
@@ -84,13 +95,13 @@ std::string ShowPlayScreen(Game& game) {
 LetterResult JudgeLetter(Game& game, char c) {
   GameState& state = game.state;
   if (RevealLetter(state, platform::UpperChar(c))) {
-    state.score += 10;
+    AddPoints(state, 10);
     PlayTune(game, game.successTune);
     return LetterResult::Right;
   }
   PlayTune(game, game.failTune);
   screen::ShowText(game.call.display, "Wrong Guess!", InBox(kYellow).At(21, 22).Blinking());
-  state.score -= 10;
+  AddPoints(state, -10);
   doorkit::Pause(game.call, 1);
   Clear(game, 21, 22, 15);
   --state.wrongLettersLeft;
@@ -110,7 +121,7 @@ bool CheckWordDone(Game& game) {
   ShowCurrentWord(game);
   screen::ShowText(game.call.display, "You got it, the word is > " + state.gameWord,
                    InBox(kWhite).At(21, 11).Blinking());
-  state.score += 25;
+  AddPoints(state, 25);
   doorkit::PressEnter(game.call);
   Clear(game, 14, 4, 48);
   Clear(game, 21, 4, 49);
@@ -128,14 +139,14 @@ WordGuessResult GuessWord(Game& game) {
     screen::ShowText(game.call.display, "You got it, the word is > " + state.gameWord,
                      InBox(kWhite).At(21, 14).Blinking().Coded());
     doorkit::PressEnter(game.call);
-    state.score += 25;
+    AddPoints(state, 25);
     state.wrongLettersLeft = 6;
     DrawGallows(game);
     return WordGuessResult::Won;
   }
 
   PlayTune(game, game.failTune);
-  state.score -= 5;
+  AddPoints(state, -5);
   screen::ShowText(game.call.display, "Wrong Guess on that word!", InBox(kYellow).At(21, 18));
   doorkit::PressEnter(game.call);
   ++state.wrongWordGuesses;

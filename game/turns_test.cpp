@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/game_test_call.h"
+#include "platform/system/errors.h"
 #include "screen/show_text.h"
 
 namespace game {
@@ -170,6 +172,51 @@ TEST(JudgeLetterTest, ScoreAllowanceAndMessages) {
     EXPECT_EQ(turn.play.Text(21, 4, static_cast<int>(zero.size())) == zero, out) << c.name;
     if (out) {
       EXPECT_EQ(turn.play.At(21, 4).attr, 0x8E) << c.name;  // yellow on black, blinking
+    }
+  }
+}
+
+// Points that would take the score past 2,147,483,647 are BASIC's "Overflow" (6) to the
+// error trap, and the score keeps its value: a wrapped, negative score is never stored.
+TEST(ScoreOverflowTest, PointsPastTheTopAreAnOverflowAndTheScoreStays) {
+  constexpr std::int32_t kTop = 2'147'483'647;
+  struct Case {
+    const char* name;
+    const char* word;
+    std::int32_t score;
+    std::function<void(Game&)> turn;
+    bool overflows;
+  };
+  const Case cases[] = {
+      {"right letter at the top", "CAT", kTop - 9, [](Game& g) { JudgeLetter(g, 'C'); }, true},
+      {"right letter just below", "CAT", kTop - 10, [](Game& g) { JudgeLetter(g, 'C'); }, false},
+      {"word completed", "A", kTop - 24,
+       [](Game& g) {
+         JudgeLetter(g, 'A');
+         CheckWordDone(g);
+       },
+       true},
+      {"whole word guessed", "CAT", kTop - 24, [](Game& g) { GuessWord(g); }, true},
+      {"wrong letter at the top", "CAT", kTop, [](Game& g) { JudgeLetter(g, 'Z'); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Turn turn(c.word, c.score);
+    turn.play.Type("CAT\r\r\r");
+    std::int32_t before = c.score;
+    int number = 0;
+    try {
+      // The letter of a completed word counts first; the overflow is in the 25 for the word.
+      if (std::string_view(c.name) == "word completed") before += 10;
+      c.turn(turn.play.game);
+    } catch (const platform::DosError& error) {
+      number = error.Number();
+    }
+    EXPECT_EQ(number, c.overflows ? 6 : 0);
+    if (c.overflows) {
+      EXPECT_EQ(turn.State().score, before);
+    } else {
+      EXPECT_GT(turn.State().score, 0);
     }
   }
 }

@@ -248,6 +248,14 @@ std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, 
   // terminal that stops reading must not hold up the door.
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::make_unique<HeadlessConsole>(monochrome);
+  // Standard input, output and error belong to the caller's line and the program; a console
+  // opened onto one of them (a door started with it closed) would be mistaken for the caller.
+  if (fd <= 2) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    if (moved < 0) return std::make_unique<HeadlessConsole>(monochrome);
+    fd = moved;
+  }
   if (!::isatty(fd) || SameTerminal(fd, callerFd)) {
     ::close(fd);
     return std::make_unique<HeadlessConsole>(monochrome);

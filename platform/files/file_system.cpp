@@ -2,15 +2,19 @@
 // without regard to case), whole-file and line reads and writes, fixed-length records,
 // deletes, appends and the advisory lock for multi-node updates. Failures become the DOS
 // run-time error numbers through DosErrorFromErrno, except where DOS itself decides
-// differently (a missing directory is 76 even when the kernel says ENOENT).
+// differently (a missing directory is 76 even when the kernel says ENOENT). Every open is
+// non-blocking, so a FIFO or a device named where a file belongs fails at once instead of
+// holding the door.
 #include "platform/files/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -161,19 +165,51 @@ class Descriptor {
   int fd_;
 };
 
-int OpenHost(const std::string& host, int flags, std::string_view path) {
+[[noreturn]] void FailNotRegular(std::string_view path) {
+  Fail(dos_error::kPathFileAccess, "not a regular file", path);
+}
+
+// -1 with errno set when the open failed.
+int TryOpenHost(const std::string& host, int flags) {
   for (;;) {
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) FailErrno(errno, path);
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
   }
 }
 
-// Opening a directory for reading succeeds on Linux; DOS refuses it.
-void RefuseDirectory(int fd, std::string_view path) {
+int OpenHost(const std::string& host, int flags, std::string_view path) {
+  int fd = TryOpenHost(host, flags);
+  if (fd >= 0) return fd;
+  // A FIFO without a reader, or a device with nothing behind it.
+  if (errno == ENXIO) FailNotRegular(path);
+  FailErrno(errno, path);
+}
+
+// A file the door reads must be a regular file: opening a directory for reading succeeds on
+// Linux and DOS refuses it, and a FIFO, a socket or a device (/dev/zero) has no end and no
+// size. The descriptor goes back to blocking mode, which a regular file never needs anyway.
+// Returns the file's length.
+std::int64_t RequireRegularFile(int fd, std::string_view path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) FailErrno(errno, path);
   if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
+  if (!S_ISREG(st.st_mode)) FailNotRegular(path);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return st.st_size;
+}
+
+// A write may go to a device (/dev/null, /dev/full) but never to a FIFO or a socket, whose
+// reader decides how long a write takes.
+void RefuseStreams(int fd, std::string_view path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) FailErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) FailNotRegular(path);
+}
+
+[[noreturn]] void FailTooBig(std::string_view path) {
+  Fail(dos_error::kOutOfMemory, "file too big", path);
 }
 
 void WriteFully(int fd, std::string_view bytes, std::string_view path) {
@@ -181,6 +217,8 @@ void WriteFully(int fd, std::string_view bytes, std::string_view path) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A device that would make the write wait.
+      if (errno == EAGAIN) Fail(dos_error::kDeviceIo, "device not ready", path);
       FailErrno(errno, path);
     }
     if (n == 0) Fail(dos_error::kDeviceIo, "write made no progress", path);
@@ -206,6 +244,8 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
     std::string_view line = bytes.substr(0, lf);
     if (lf == std::string_view::npos) {
       bytes = {};
+      // A CR as the very last byte ends the line too (a DOS editor that saved without the LF).
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     } else {
       bytes.remove_prefix(lf + 1);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -252,6 +292,29 @@ std::int64_t RecordFile::Length() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) FailErrno(errno, "record file");
   return st.st_size;
+}
+
+std::string RecordFile::ReadRecords(std::int64_t first, std::int64_t count) const {
+  const std::int64_t offset = RecordOffset(first, recordLength_);
+  if (count < 1) return {};
+  const std::int64_t length =
+      std::min(count, (std::numeric_limits<off_t>::max() - offset) / recordLength_) * recordLength_;
+  const std::int64_t size = Length();
+  std::string bytes(static_cast<std::size_t>(std::clamp<std::int64_t>(size - offset, 0, length)),
+                    '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t r = ::pread(fd_, bytes.data() + got, bytes.size() - got,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, "record file");
+    }
+    if (r == 0) break;  // the file was cut meanwhile
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 std::string RecordFile::Read(std::int64_t n) const {
@@ -329,6 +392,30 @@ std::string FileSystem::Resolve(std::string_view path, bool forCreate) const {
     if (host.size() > 1) marks.insert(marks.begin(), 1);
   }
 
+  // The path as spelled first: when it names what is there, every component matched
+  // exactly, which is what the search below would find too, without listing a directory.
+  {
+    std::string direct = host;
+    std::vector<std::size_t> directMarks = marks;
+    for (std::string_view name : parsed.names) {
+      if (name == ".") continue;
+      if (name == "..") {
+        if (!directMarks.empty()) {
+          direct.resize(directMarks.back());
+          directMarks.pop_back();
+        }
+        continue;
+      }
+      directMarks.push_back(direct.size());
+      direct = Join(direct, name);
+    }
+    struct stat st;
+    if (direct.size() < PATH_MAX && ::stat(direct.c_str(), &st) == 0 &&
+        (!parsed.endsWithSeparator || S_ISDIR(st.st_mode))) {
+      return direct;
+    }
+  }
+
   for (std::size_t i = 0; i < parsed.names.size(); ++i) {
     std::string_view name = parsed.names[i];
     if (name == ".") continue;
@@ -377,11 +464,13 @@ std::int64_t FileSystem::Length(std::string_view path) const {
   return st.st_size;
 }
 
-std::string FileSystem::ReadAll(std::string_view path) const {
+std::string FileSystem::ReadAll(std::string_view path, std::int64_t maxBytes) const {
   Descriptor fd(OpenHost(Resolve(path), O_RDONLY, path));
-  RefuseDirectory(fd.Get(), path);
+  const std::int64_t length = RequireRegularFile(fd.Get(), path);
+  if (length > maxBytes) FailTooBig(path);
   std::string bytes;
-  char buffer[65536];
+  bytes.reserve(static_cast<std::size_t>(length));
+  char buffer[16384];
   for (;;) {
     ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
@@ -390,16 +479,19 @@ std::string FileSystem::ReadAll(std::string_view path) const {
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
+    // Another process may still be making it longer.
+    if (static_cast<std::int64_t>(bytes.size()) > maxBytes) FailTooBig(path);
   }
   return bytes;
 }
 
-TextReader FileSystem::OpenText(std::string_view path) const {
-  return TextReader(ReadAll(path));
+TextReader FileSystem::OpenText(std::string_view path, std::int64_t maxBytes) const {
+  return TextReader(ReadAll(path, maxBytes));
 }
 
 void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
   Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_TRUNC, path));
+  RefuseStreams(fd.Get(), path);
   WriteFully(fd.Get(), bytes, path);
   fd.Close(path);
 }
@@ -439,6 +531,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
   Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_APPEND, path));
+  RefuseStreams(fd.Get(), path);
   WriteFully(fd.Get(), bytes, path);
   fd.Close(path);
 }
@@ -452,45 +545,52 @@ void FileSystem::WriteLines(std::string_view path, const std::vector<std::string
   WriteAll(path, bytes);
 }
 
-RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool create) const {
+RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool create,
+                                   std::int64_t maxBytes) const {
   if (recordLength < 1) {
     throw DosError(kIllegalFunctionCall, "bad record length " + std::to_string(recordLength));
   }
   std::string host = Resolve(path, create);
-  int fd = -1;
   bool writable = true;
-  for (;;) {
-    fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-    if (fd >= 0 || errno != EINTR) break;
-  }
+  int fd = TryOpenHost(host, O_RDWR | (create ? O_CREAT : 0));
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // DOS opens a random file for reading alone when it may not be written.
     int err = errno;
-    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = TryOpenHost(host, O_RDONLY);
     if (fd < 0) errno = err;
     writable = false;
   }
+  if (fd < 0 && errno == ENXIO) FailNotRegular(path);
   if (fd < 0) FailErrno(errno, path);
   Descriptor guard(fd);
-  RefuseDirectory(fd, path);
+  const std::int64_t length = RequireRegularFile(fd, path);
+  if (maxBytes > 0 && length > maxBytes) FailTooBig(path);
   return RecordFile(guard.Release(), recordLength, writable);
 }
 
-FileLock FileSystem::Lock(std::string_view path) const {
+FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
   Descriptor fd(OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
+  RequireRegularFile(fd.Get(), path);
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   // An open-file-description lock: unlike a classic POSIX lock it is not dropped when the
   // process closes some other descriptor of the same file. Kernels before 3.15 lack it.
-  int command = F_OFD_SETLKW;
+  // It is tried, never waited for in the kernel: a wait there could not see a caller who
+  // hangs up, so the waiting is done by `wait`, between tries.
+  int command = F_OFD_SETLK;
   while (::fcntl(fd.Get(), command, &whole) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EINVAL && command == F_OFD_SETLKW) {
-      command = F_SETLKW;
+    if (errno == EINVAL && command == F_OFD_SETLK) {
+      command = F_SETLK;
       continue;
     }
-    FailErrno(errno, path);
+    if (errno != EAGAIN && errno != EACCES) FailErrno(errno, path);
+    if (wait) {
+      wait(kLockRetryMs);
+    } else {
+      ::poll(nullptr, 0, kLockRetryMs);
+    }
   }
   return FileLock(fd.Release());
 }

@@ -4,9 +4,15 @@
 // order), and a created file that matches no name keeps the spelling given. Files are opened
 // without locks, as DOS shared opens; the door's own multi-node updates take an advisory
 // lock. Every failure is a DosError with the run-time error number.
+//
+// Only regular files are read: every open is non-blocking (a FIFO or a device must never hold
+// the door in open()), and anything else (a FIFO, a device, a socket, a directory) is 75
+// "Path/File access error". Every read is capped to what its format can hold; a file over its
+// cap is 7 "Out of Memory", before a byte of it is taken in.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,9 +22,20 @@
 
 namespace platform {
 
+// The cap of a text file read whole: drop files, the node configuration, the top-ten
+// bulletins. A DOOR.SYS of 52 lines is about 1 kB.
+inline constexpr std::int64_t kTextFileCap = 32 * 1024;
+
+// Sleeps up to `ms` while another process holds a lock the door waits for. It may throw to
+// give the wait up (the door ends the call on a hang-up from inside it).
+using LockWait = std::function<void(int ms)>;
+// How long a lock wait sleeps between two tries.
+inline constexpr int kLockRetryMs = 100;
+
 // Splits text into lines: CR LF or LF ends a line (not kept), a Ctrl-Z (26) ends the text,
-// and a last line without a line end still counts. A CR not followed by LF stays in the line.
-// An empty text has no lines.
+// and a last line without a line end still counts. A CR not followed by LF stays in the line,
+// except a CR at the very end of the text, which ends the last line. An empty text has no
+// lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // A text file read line by line, as a DOS program reads a sequential file.
@@ -45,6 +62,9 @@ class RecordFile {
 
   int RecordLength() const { return recordLength_; }
   std::int64_t Length() const;  // bytes
+  // Up to `count` records from record `first` on, as one string; shorter at the end of the
+  // file (nothing padded). DosError 63 for a record number below 1.
+  std::string ReadRecords(std::int64_t first, std::int64_t count) const;
   // Record n; bytes past the end of the file read as NUL, as DOS gives them. DosError 63 for
   // a record number below 1.
   std::string Read(std::int64_t n) const;
@@ -86,8 +106,9 @@ class FileSystem {
   void Delete(std::string_view path) const;
   std::int64_t Length(std::string_view path) const;
 
-  std::string ReadAll(std::string_view path) const;
-  TextReader OpenText(std::string_view path) const;
+  // The whole file, refused (DosError 7) when longer than maxBytes.
+  std::string ReadAll(std::string_view path, std::int64_t maxBytes = kTextFileCap) const;
+  TextReader OpenText(std::string_view path, std::int64_t maxBytes = kTextFileCap) const;
   // Creates or truncates, then writes.
   void WriteAll(std::string_view path, std::string_view bytes) const;
   // Writes the file anew without ever leaving it half written: the bytes go to a new file
@@ -103,10 +124,13 @@ class FileSystem {
   void WriteLines(std::string_view path, const std::vector<std::string>& lines) const;
 
   // Opens for reading and writing (reading only when the file may not be written). Without
-  // create a missing file is DosError 53.
-  RecordFile OpenRecords(std::string_view path, int recordLength, bool create) const;
-  // Takes an exclusive advisory lock on `path` (created when missing), waiting for it.
-  FileLock Lock(std::string_view path) const;
+  // create a missing file is DosError 53; a file longer than maxBytes (when not 0) is 7.
+  RecordFile OpenRecords(std::string_view path, int recordLength, bool create,
+                         std::int64_t maxBytes = 0) const;
+  // Takes an exclusive advisory lock on `path` (created when missing). While another process
+  // holds it, `wait` sleeps between tries (a plain sleep when empty), so whoever waits can
+  // still act on a hang-up.
+  FileLock Lock(std::string_view path, const LockWait& wait = {}) const;
 
  private:
   const Environment& env_;

@@ -335,6 +335,13 @@ TEST(SplitTextLines, LineEnds) {
        {"ab"}},
       {"Ctrl-Z alone", "\x1A", {}},
       {"CP437 and NUL pass through", "\xB0\xDB\xC9\0\xFF\r\n"s, {"\xB0\xDB\xC9\0\xFF"s}},
+      {"CR as the last byte ends the line", "GUEST\r\nGR\r", {"GUEST", "GR"}},
+      {"CR before Ctrl-Z ends the line",
+       "GR\r\x1A"
+       "x",
+       {"GR"}},
+      {"CR alone", "\r", {""}},
+      {"lone CRs before the end stay", "a\r\rb\r\r", {"a\r\rb\r"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,6 +427,89 @@ TEST_F(FileSystemTest, LockMakesAnotherProcessWait) {
   ::close(ready[0]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(files_.ReadAll(R"(C:\ORDER.TXT)"), "parent\r\nchild\r\n");
+}
+
+// Whatever is named where a file belongs, the door gets an answer at once: a FIFO would hold
+// a blocking open until a writer came, /dev/zero would be read for ever.
+TEST_F(FileSystemTest, OnlyRegularFilesWithinTheirCapAreRead) {
+  ASSERT_EQ(::mkfifo(Host("fifo.sys").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "zero.sys");
+  fs::create_directory(root_ / "dir.sys");
+  Put("big.sys", std::string(kTextFileCap + 1, 'x'));
+  Put("full.sys", std::string(kTextFileCap, 'x'));
+  Put("hang.usr", std::string(29 * 3, 'x'));
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int error;
+  };
+  const Case cases[] = {
+      {"read a FIFO", [&] { files_.ReadAll(R"(C:\FIFO.SYS)"); }, 75},
+      {"read /dev/zero", [&] { files_.ReadAll(R"(C:\ZERO.SYS)"); }, 75},
+      {"read a directory", [&] { files_.ReadAll(R"(C:\DIR.SYS)"); }, 75},
+      {"text from a FIFO", [&] { files_.OpenText(R"(C:\FIFO.SYS)"); }, 75},
+      {"read over the cap", [&] { files_.ReadAll(R"(C:\BIG.SYS)"); }, 7},
+      {"read at the cap", [&] { files_.ReadAll(R"(C:\FULL.SYS)"); }, 0},
+      {"a cap of its own", [&] { files_.ReadAll(R"(C:\BIG.SYS)", kTextFileCap + 1); }, 0},
+      {"records of a FIFO", [&] { files_.OpenRecords(R"(C:\FIFO.SYS)", 29, true); }, 75},
+      {"records of /dev/zero", [&] { files_.OpenRecords(R"(C:\ZERO.SYS)", 29, false); }, 75},
+      {"records over the cap", [&] { files_.OpenRecords(R"(C:\HANG.USR)", 29, false, 86); }, 7},
+      {"records at the cap", [&] { files_.OpenRecords(R"(C:\HANG.USR)", 29, false, 87); }, 0},
+      {"lock a FIFO", [&] { files_.Lock(R"(C:\FIFO.SYS)"); }, 75},
+      {"lock /dev/zero", [&] { files_.Lock(R"(C:\ZERO.SYS)"); }, 75},
+      {"write a FIFO nobody reads", [&] { files_.WriteAll(R"(C:\FIFO.SYS)", "x"); }, 75},
+      {"append to a FIFO nobody reads", [&] { files_.Append(R"(C:\FIFO.SYS)", "x"); }, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf(c.body), c.error);
+  }
+  // With a reader at the other end the open would succeed; the write is refused all the same.
+  const int reader = ::open(Host("fifo.sys").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(ErrorOf([&] { files_.WriteAll(R"(C:\FIFO.SYS)", "x"); }), 75);
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+  ::close(reader);
+}
+
+TEST_F(FileSystemTest, RecordRunsStopAtTheEnd) {
+  Put("hang.usr", "aaaabbbbccccdd");
+  RecordFile records = files_.OpenRecords(R"(C:\HANG.USR)", 4, false);
+  EXPECT_EQ(records.ReadRecords(1, 2), "aaaabbbb");
+  EXPECT_EQ(records.ReadRecords(3, 10), "ccccdd");
+  EXPECT_EQ(records.ReadRecords(5, 1), "");
+  EXPECT_EQ(records.ReadRecords(2, 0), "");
+  EXPECT_EQ(ErrorOf([&] { records.ReadRecords(0, 1); }), 63);
+}
+
+// Another node holds the lock: the waiting one sleeps in `wait` between tries, gets the lock
+// as soon as it is given back, and can give the wait up (the door does on a hang-up).
+TEST_F(FileSystemTest, LockWaitSleepsBetweenTriesAndCanGiveUp) {
+  struct GaveUp {};
+  std::optional<FileLock> held;
+  held.emplace(files_.Lock(R"(C:\HANG.USR)"));
+  int waits = 0;
+  EXPECT_THROW(files_.Lock(R"(C:\hang.usr)",
+                           [&](int ms) {
+                             EXPECT_EQ(ms, kLockRetryMs);
+                             if (++waits == 3) throw GaveUp{};
+                           }),
+               GaveUp);
+  EXPECT_EQ(waits, 3);
+
+  waits = 0;
+  {
+    FileLock taken = files_.Lock(R"(C:\HANG.USR)", [&](int) {
+      if (++waits == 2) held.reset();
+    });
+    EXPECT_EQ(waits, 2);
+    EXPECT_THROW(files_.Lock(R"(C:\HANG.USR)", [](int) { throw GaveUp{}; }), GaveUp)
+        << "the lock taken after the wait is held";
+  }
+  waits = 0;
+  FileLock free = files_.Lock(R"(C:\HANG.USR)", [&](int) { ++waits; });
+  EXPECT_EQ(waits, 0) << "a free lock is taken without waiting";
 }
 
 TEST_F(FileSystemTest, TenThousandComponents) {

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/system/signals.h"
+
 namespace platform {
 
 namespace {
@@ -84,6 +86,8 @@ void Pause(Clock& clock, int seconds) {
   const std::int64_t lengthMs = std::llround(seconds * 18'000.0 / 18.2);
   const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
   for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
+    // A hang-up ends the pause: the door acts on it at its next step.
+    if (HangupSignalled()) return;
     clock.Wait({}, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
   }
 }

@@ -51,7 +51,8 @@ class SystemClock final : public Clock {
   bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
 };
 
-// DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns.
+// DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and
+// so does a pause once SIGHUP or SIGTERM has come.
 void Pause(Clock& clock, int seconds);
 
 }  // namespace platform

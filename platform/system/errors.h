@@ -12,6 +12,7 @@ namespace platform {
 // The run-time error numbers the layer reports.
 namespace dos_error {
 inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDeviceIo = 57;

@@ -28,4 +28,14 @@ class SignalHangup final : public Hangup {
   bool Signalled() const override { return HangupSignalled(); }
 };
 
+// Which of standard input and output were open when the program started.
+struct StandardStreams {
+  bool input = false;
+  bool output = false;
+};
+// Call first thing in main: notes which of descriptors 0 and 1 are open, then puts /dev/null
+// on any of 0, 1 and 2 that is closed, so no file or terminal the program opens later lands
+// there and is taken for the caller's connection or the program's output.
+StandardStreams ReserveStandardDescriptors();
+
 }  // namespace platform
