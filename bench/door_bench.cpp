@@ -75,7 +75,8 @@ void Usage() {
       "  --echoes    keys typed for the echo latency (default 200)\n"
       "  --exits     whole calls timed from the last prompt's key to the exit (default 3)\n"
       "  --console   the sysop's console: none (headless) or a pseudo-terminal (default none)\n"
-      "  --smaps     write the idle door's /proc/PID/smaps to FILE\n"
+      "  --smaps     write the idle door's /proc/PID/smaps to FILE, and to FILE.beside\n"
+      "              with a second node idle beside it\n"
       "  --door, --bare, --data  the programs measured and the category files used\n");
 }
 
@@ -495,6 +496,10 @@ Figures Measure(const Options& options, bool door, bool writeSmaps) {
         ReachPrompt(second, door);
         second.ServeFor(0.3);
         figures.besideSecond = ReadMemory(node.Pid());
+        if (writeSmaps) {
+          WriteWhole(options.smapsFile + ".beside",
+                     ReadWhole("/proc/" + std::to_string(node.Pid()) + "/smaps"));
+        }
       }
       for (int k = 0; k < options.echoes; ++k) {
         figures.echoes.push_back(node.Echo(k % 2 == 0 ? "x" : "\b"));
