@@ -1,0 +1,566 @@
+// What one node costs: the real hangdoor run as a BBS runs a native door (`hangdoor nosc1.cfg
+// /FD` in a node directory, the caller's connection on standard input and output, here one end
+// of a socketpair), measured beside bare_door, a C program that does no more than write a byte,
+// echo keys and exit on one, over the same kind of connection in the same run.
+//
+// Figures: start-up (exec to the first byte the caller receives), echo latency (a typed key to
+// the first byte of its echo), idle CPU and wake-ups at a prompt (utime+stime from
+// /proc/PID/stat, run time from /proc/PID/task/*/schedstat, voluntary context switches from
+// /proc/PID/task/*/status), memory of the idle node (/proc/PID/smaps_rollup) and key to exit
+// at the last prompt (the key sent to the process gone). Run by hand; see bench/README.md.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Nanos = std::int64_t;
+
+Nanos Now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+double Ms(Nanos ns) {
+  return static_cast<double>(ns) / 1e6;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "door_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+struct Options {
+  std::string door = HANGDOOR_BINARY;
+  std::string bare = BARE_DOOR_BINARY;
+  std::string data = SAMPLE_DATA_DIR;
+  double idleSeconds = 10;
+  int startups = 20;
+  int echoes = 200;
+  int exits = 3;
+  bool ptyConsole = false;
+  std::string smapsFile;
+};
+
+void Usage() {
+  std::printf(
+      "usage: door_bench [--idle SECONDS] [--startups N] [--echoes N] [--exits N]\n"
+      "                  [--console none|pty] [--smaps FILE] [--door PATH] [--bare PATH]\n"
+      "                  [--data DIR]\n"
+      "  --idle      time spent idle at the category prompt (default 10; keep it under 50,\n"
+      "              where the door's idle refresh of the port begins)\n"
+      "  --startups  start-ups timed, each stopped after its first byte (default 20)\n"
+      "  --echoes    keys typed for the echo latency (default 200)\n"
+      "  --exits     whole calls timed from the last prompt's key to the exit (default 3)\n"
+      "  --console   the sysop's console: none (headless) or a pseudo-terminal (default none)\n"
+      "  --smaps     write the idle door's /proc/PID/smaps to FILE, and to FILE.beside\n"
+      "              with a second node idle beside it\n"
+      "  --door, --bare, --data  the programs measured and the category files used\n");
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      Usage();
+      std::exit(0);
+    }
+    if (i + 1 >= argc) Fail("missing value after " + flag);
+    const std::string value = argv[++i];
+    if (flag == "--idle") {
+      options.idleSeconds = std::stod(value);
+    } else if (flag == "--startups") {
+      options.startups = std::max(1, std::stoi(value));
+    } else if (flag == "--echoes") {
+      options.echoes = std::max(2, std::stoi(value));
+    } else if (flag == "--exits") {
+      options.exits = std::max(1, std::stoi(value));
+    } else if (flag == "--console") {
+      if (value != "none" && value != "pty") Fail("--console takes none or pty");
+      options.ptyConsole = value == "pty";
+    } else if (flag == "--smaps") {
+      options.smapsFile = value;
+    } else if (flag == "--door") {
+      options.door = value;
+    } else if (flag == "--bare") {
+      options.bare = value;
+    } else if (flag == "--data") {
+      options.data = value;
+    } else {
+      Usage();
+      Fail("unknown option " + flag);
+    }
+  }
+  return options;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A node directory: the configuration file, a DOOR.SYS for a caller with an hour left and the
+// sample category files. Removed with everything the door wrote into it.
+class NodeDirectory {
+ public:
+  explicit NodeDirectory(const Options& options) {
+    std::string pattern = (fs::temp_directory_path() / "door-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp: " + std::string(strerror(errno)));
+    path_ = pattern;
+    WriteWhole(path_ / "nosc1.cfg", "door.sys\r\nThe Bench BBS\r\nSam\r\nSysop\r\n");
+    static constexpr const char* kDoorSys[] = {"COM1:",       "2400",
+                                               "8",           "1",
+                                               "19200",       "Y",
+                                               "N",           "N",
+                                               "N",           "JOHN DOE",
+                                               "SPRINGFIELD", "555-1234",
+                                               "555-9876",    "SECRET",
+                                               "110",         "5",
+                                               "12-20-93",    "3600",
+                                               "60",          "GR",
+                                               "23",          "N",
+                                               "1,2",         "1",
+                                               "12-31-99",    "17",
+                                               "Z",           "5",
+                                               "12",          "150",
+                                               "9999",        "01-15-65",
+                                               "C:\\BBS\\",   "C:\\BBS\\GEN\\",
+                                               "Sam Sysop",   "JD",
+                                               "02:30",       "Y",
+                                               "Y",           "Y",
+                                               "7",           "0",
+                                               "12-20-93",    "14:00",
+                                               "18:05",       "50",
+                                               "3",           "400",
+                                               "1200",        "Likes games",
+                                               "4",           "2"};
+    std::string doorSys;
+    for (const char* line : kDoorSys) doorSys += std::string(line) + "\r\n";
+    WriteWhole(path_ / "DOOR.SYS", doorSys);
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.data)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), path_ / entry.path().filename());
+    }
+  }
+  ~NodeDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  NodeDirectory(const NodeDirectory&) = delete;
+  NodeDirectory& operator=(const NodeDirectory&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// One program under measurement with the bench playing its caller (and, with a pseudo-terminal
+// console, draining the sysop's screen so the door never waits on it).
+class Node {
+ public:
+  Node(const Options& options, bool door) : door_(door) {
+    if (door) directory_.emplace(options);
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
+    caller_ = pair[1];
+    std::string consoleName = "none";
+    if (door && options.ptyConsole) {
+      console_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (console_ < 0 || ::grantpt(console_) != 0 || ::unlockpt(console_) != 0) Fail("pty");
+      consoleName = ::ptsname(console_);
+    }
+    // The child sends the time it calls execve() down this pipe, which execve() then closes.
+    int stamp[2];
+    if (::pipe2(stamp, O_CLOEXEC) != 0) Fail("pipe2");
+    const std::string program = door ? options.door : options.bare;
+    const std::string workDir = door ? directory_->Path().string() : std::string(".");
+    pid_ = ::fork();
+    if (pid_ < 0) Fail("fork");
+    if (pid_ == 0) {
+      ::dup2(pair[0], 0);
+      ::dup2(pair[0], 1);
+      ::setsid();
+      ::setenv("HANGDOOR_CONSOLE", consoleName.c_str(), 1);
+      if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+      const Nanos execAt = Now();
+      (void)!::write(stamp[1], &execAt, sizeof execAt);
+      if (door) {
+        ::execl(program.c_str(), "hangdoor", "nosc1.cfg", "/FD", nullptr);
+      } else {
+        ::execl(program.c_str(), "bare_door", nullptr);
+      }
+      ::_exit(127);
+    }
+    ::close(pair[0]);
+    ::close(stamp[1]);
+    if (::read(stamp[0], &execAt_, sizeof execAt_) != sizeof execAt_) Fail("no exec time");
+    char extra = 0;
+    if (::read(stamp[0], &extra, 1) != 0) Fail("exec failed");
+    ::close(stamp[0]);
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidFd_ < 0) Fail("pidfd_open: " + std::string(strerror(errno)));
+  }
+  ~Node() {
+    if (!exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(pidFd_);
+    ::close(caller_);
+    if (console_ >= 0) ::close(console_);
+  }
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  Nanos ExecAt() const { return execAt_; }
+  Nanos FirstByteAt() const { return firstByteAt_; }
+  Nanos ExitedAt() const { return exitedAt_; }
+  const std::string& Received() const { return received_; }
+
+  void Type(const std::string& keys) {
+    if (::send(caller_, keys.data(), keys.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(keys.size())) {
+      Fail("send to the node failed");
+    }
+  }
+
+  // Serves the connection (answering the door's ANSI probe) and the console until `until`
+  // holds, the program exits or `timeout` passes; whether `until` came to hold.
+  bool Serve(const std::function<bool()>& until, Nanos timeout) {
+    const Nanos deadline = Now() + timeout;
+    for (;;) {
+      if (until()) return true;
+      const Nanos left = deadline - Now();
+      if (left <= 0 || exited_) return false;
+      pollfd fds[3] = {{caller_, POLLIN, 0}, {pidFd_, POLLIN, 0}, {console_, POLLIN, 0}};
+      const int ready = ::poll(fds, console_ >= 0 ? 3 : 2, static_cast<int>(left / 1'000'000) + 1);
+      const Nanos at = Now();
+      if (ready <= 0) continue;
+      if (fds[2].revents & POLLIN) {
+        char buffer[4096];
+        (void)!::read(console_, buffer, sizeof buffer);
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        char buffer[4096];
+        const ssize_t n = ::read(caller_, buffer, sizeof buffer);
+        if (n > 0) {
+          if (firstByteAt_ == 0) firstByteAt_ = at;
+          lastByteAt_ = at;
+          received_.append(buffer, static_cast<std::size_t>(n));
+          if (door_ && received_.find("\x1B[6n", probeAnsweredUpTo_) != std::string::npos) {
+            probeAnsweredUpTo_ = received_.size();
+            Type("\x1B[1;1R");
+          }
+        }
+      }
+      if (fds[1].revents & POLLIN) {
+        exitedAt_ = at;
+        ::waitpid(pid_, &status_, 0);
+        exited_ = true;
+      }
+    }
+  }
+
+  // Serves the node for `seconds` whatever it does.
+  void ServeFor(double seconds) {
+    Serve([] { return false; }, static_cast<Nanos>(seconds * 1e9));
+  }
+
+  // Waits for `text` after everything an earlier Await found.
+  void Await(const std::string& text) {
+    std::size_t found = std::string::npos;
+    const bool seen = Serve(
+        [&] {
+          found = received_.find(text, consumed_);
+          return found != std::string::npos;
+        },
+        Nanos{20'000'000'000});
+    if (!seen) Fail("never saw \"" + text + "\"");
+    consumed_ = found + text.size();
+  }
+
+  // Types `key` and waits for the first byte of the answer, then for the answer to be
+  // complete (a millisecond without more); the time to the first byte.
+  Nanos Echo(const std::string& key) {
+    const std::size_t before = received_.size();
+    const Nanos sent = Now();
+    Type(key);
+    if (!Serve([&] { return received_.size() > before; }, Nanos{5'000'000'000})) {
+      Fail("no echo");
+    }
+    const Nanos first = lastByteAt_ - sent;
+    std::size_t size = received_.size();
+    for (;;) {
+      Serve([] { return false; }, Nanos{1'000'000});
+      if (received_.size() == size) break;
+      size = received_.size();
+    }
+    consumed_ = received_.size();
+    return first;
+  }
+
+  // Waits for the program to end; false when it does not within 20 seconds.
+  bool AwaitExit() {
+    return Serve([&] { return exited_; }, Nanos{20'000'000'000});
+  }
+
+ private:
+  bool door_;
+  std::optional<NodeDirectory> directory_;
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  int caller_ = -1;
+  int console_ = -1;
+  int status_ = 0;
+  bool exited_ = false;
+  Nanos execAt_ = 0;
+  Nanos firstByteAt_ = 0;
+  Nanos lastByteAt_ = 0;
+  Nanos exitedAt_ = 0;
+  std::string received_;
+  std::size_t probeAnsweredUpTo_ = 0;
+  std::size_t consumed_ = 0;
+};
+
+// ---- /proc readings ----
+
+struct CpuReading {
+  Nanos at = 0;
+  long ticks = 0;      // utime + stime of the whole process
+  Nanos runTime = 0;   // time on a CPU, summed over the threads
+  long voluntary = 0;  // voluntary context switches, summed over the threads
+  long involuntary = 0;
+};
+
+long StatusField(const std::string& status, const std::string& name) {
+  const std::size_t at = status.find(name + ":");
+  return at == std::string::npos ? 0
+                                 : std::strtol(status.c_str() + at + name.size() + 1, nullptr, 10);
+}
+
+CpuReading ReadCpu(pid_t pid) {
+  CpuReading reading;
+  reading.at = Now();
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  // Fields 14 and 15 of stat, counted after the command name's closing parenthesis.
+  const std::string stat = ReadWhole(proc / "stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) reading.ticks += std::stol(field);
+  }
+  for (const fs::directory_entry& task : fs::directory_iterator(proc / "task")) {
+    const std::string status = ReadWhole(task.path() / "status");
+    reading.voluntary += StatusField(status, "voluntary_ctxt_switches");
+    reading.involuntary += StatusField(status, "nonvoluntary_ctxt_switches");
+    reading.runTime += std::strtoll(ReadWhole(task.path() / "schedstat").c_str(), nullptr, 10);
+  }
+  return reading;
+}
+
+struct IdleFigures {
+  double cpuPercentTicks = 0;  // from utime+stime
+  double cpuPercent = 0;       // from the run time in nanoseconds
+  double wakeUpsPerSecond = 0;
+  double involuntaryPerSecond = 0;
+};
+
+IdleFigures IdleBetween(const CpuReading& a, const CpuReading& b) {
+  const double seconds = static_cast<double>(b.at - a.at) / 1e9;
+  IdleFigures idle;
+  idle.cpuPercentTicks = 100.0 * static_cast<double>(b.ticks - a.ticks) /
+                         static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds;
+  idle.cpuPercent = 100.0 * static_cast<double>(b.runTime - a.runTime) / 1e9 / seconds;
+  idle.wakeUpsPerSecond = static_cast<double>(b.voluntary - a.voluntary) / seconds;
+  idle.involuntaryPerSecond = static_cast<double>(b.involuntary - a.involuntary) / seconds;
+  return idle;
+}
+
+struct Memory {
+  long rss = 0;  // kB
+  long pss = 0;
+  long privateKb = 0;
+  long anonymous = 0;
+};
+
+Memory ReadMemory(pid_t pid) {
+  const std::string rollup = ReadWhole("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  Memory memory;
+  memory.rss = StatusField(rollup, "Rss");
+  memory.pss = StatusField(rollup, "Pss");
+  memory.privateKb = StatusField(rollup, "Private_Clean") + StatusField(rollup, "Private_Dirty");
+  memory.anonymous = StatusField(rollup, "Anonymous");
+  return memory;
+}
+
+// ---- the measurements ----
+
+struct Figures {
+  std::vector<Nanos> startups;
+  std::vector<Nanos> echoes;
+  std::vector<Nanos> exits;
+  IdleFigures idle;
+  Memory memory;
+  Memory besideSecond;  // the same node with a second one idle at the same prompt
+};
+
+Nanos Percentile(std::vector<Nanos> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t index = std::min(
+      values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())));
+  return values[index];
+}
+
+// Waits until the node sits at its idle prompt: the door at the category list, having been
+// told no to the music; the bare program right after its byte.
+void ReachPrompt(Node& node, bool door) {
+  if (!door) {
+    node.Serve([&] { return !node.Received().empty(); }, Nanos{5'000'000'000});
+    return;
+  }
+  node.Await("Ansi Music (Y,N) > ");
+  node.Type("n\r");
+  node.Await("Please select a category? [Q=Quit] > ");
+}
+
+// From the idle prompt to the last prompt: the door quits the list and is asked about the top
+// ten; the bare program is already there.
+void ReachLastPrompt(Node& node, bool door) {
+  if (!door) return;
+  node.Type("Q\r");
+  node.Await("Would you like to see the Top Ten List? [Y/n] > ");
+}
+
+Nanos KeyToExit(Node& node) {
+  const Nanos sent = Now();
+  node.Type("n");
+  if (!node.AwaitExit()) Fail("the node did not exit after its last key");
+  return node.ExitedAt() - sent;
+}
+
+Figures Measure(const Options& options, bool door, bool writeSmaps) {
+  Figures figures;
+  for (int i = 0; i < options.startups; ++i) {
+    Node node(options, door);
+    if (!node.Serve([&] { return node.FirstByteAt() != 0; }, Nanos{5'000'000'000})) {
+      Fail("no first byte");
+    }
+    figures.startups.push_back(node.FirstByteAt() - node.ExecAt());
+  }
+  for (int i = 0; i < options.exits; ++i) {
+    Node node(options, door);
+    ReachPrompt(node, door);
+    if (i == 0) {
+      node.ServeFor(0.5);  // let the prompt settle
+      const CpuReading before = ReadCpu(node.Pid());
+      node.ServeFor(options.idleSeconds);
+      figures.idle = IdleBetween(before, ReadCpu(node.Pid()));
+      figures.memory = ReadMemory(node.Pid());
+      if (writeSmaps) {
+        WriteWhole(options.smapsFile, ReadWhole("/proc/" + std::to_string(node.Pid()) + "/smaps"));
+      }
+      {
+        // A BBS runs a node per line: with a second one idle, the program's own pages are
+        // shared and what stays private is what each further node costs.
+        Node second(options, door);
+        ReachPrompt(second, door);
+        second.ServeFor(0.3);
+        figures.besideSecond = ReadMemory(node.Pid());
+        if (writeSmaps) {
+          WriteWhole(options.smapsFile + ".beside",
+                     ReadWhole("/proc/" + std::to_string(node.Pid()) + "/smaps"));
+        }
+      }
+      for (int k = 0; k < options.echoes; ++k) {
+        figures.echoes.push_back(node.Echo(k % 2 == 0 ? "x" : "\b"));
+      }
+    }
+    ReachLastPrompt(node, door);
+    figures.exits.push_back(KeyToExit(node));
+  }
+  return figures;
+}
+
+void Row(const char* label, double bare, double door, const char* unit, const char* format) {
+  char bareText[32];
+  char doorText[32];
+  char diffText[32];
+  std::snprintf(bareText, sizeof bareText, format, bare);
+  std::snprintf(doorText, sizeof doorText, format, door);
+  std::snprintf(diffText, sizeof diffText, format, door - bare);
+  std::printf("%-34s %12s %12s %12s  %s\n", label, bareText, doorText,
+              (door - bare >= 0 ? "+" + std::string(diffText) : std::string(diffText)).c_str(),
+              unit);
+}
+
+void Report(const Options& options, const Figures& bare, const Figures& door) {
+  std::printf("door_bench: %s, console %s, idle %.1f s, %d start-ups, %d echoes, %d exits\n",
+              options.door.c_str(), options.ptyConsole ? "pty" : "none", options.idleSeconds,
+              options.startups, options.echoes, options.exits);
+  std::printf("%-34s %12s %12s %12s\n", "", "bare C", "hangdoor", "difference");
+  const auto ms = [](const std::vector<Nanos>& v, double f) { return Ms(Percentile(v, f)); };
+  Row("start-up, exec to 1st byte, p50", ms(bare.startups, 0.5), ms(door.startups, 0.5), "ms",
+      "%.3f");
+  Row("start-up, exec to 1st byte, min", ms(bare.startups, 0), ms(door.startups, 0), "ms", "%.3f");
+  Row("echo latency p50", ms(bare.echoes, 0.5), ms(door.echoes, 0.5), "ms", "%.3f");
+  Row("echo latency p99", ms(bare.echoes, 0.99), ms(door.echoes, 0.99), "ms", "%.3f");
+  Row("key to exit, p50", ms(bare.exits, 0.5), ms(door.exits, 0.5), "ms", "%.3f");
+  Row("key to exit, min", ms(bare.exits, 0), ms(door.exits, 0), "ms", "%.3f");
+  Row("idle CPU (run time)", bare.idle.cpuPercent, door.idle.cpuPercent, "% of a core", "%.4f");
+  Row("idle CPU (utime+stime)", bare.idle.cpuPercentTicks, door.idle.cpuPercentTicks, "% of a core",
+      "%.4f");
+  Row("idle wake-ups (voluntary switches)", bare.idle.wakeUpsPerSecond, door.idle.wakeUpsPerSecond,
+      "per second", "%.2f");
+  Row("idle involuntary switches", bare.idle.involuntaryPerSecond, door.idle.involuntaryPerSecond,
+      "per second", "%.2f");
+  const auto kb = [](long v) { return static_cast<double>(v); };
+  Row("RSS, idle node", kb(bare.memory.rss), kb(door.memory.rss), "kB", "%.0f");
+  Row("PSS, idle node", kb(bare.memory.pss), kb(door.memory.pss), "kB", "%.0f");
+  Row("private (clean + dirty), idle node", kb(bare.memory.privateKb), kb(door.memory.privateKb),
+      "kB", "%.0f");
+  Row("anonymous, idle node", kb(bare.memory.anonymous), kb(door.memory.anonymous), "kB", "%.0f");
+  Row("PSS, beside a 2nd idle node", kb(bare.besideSecond.pss), kb(door.besideSecond.pss), "kB",
+      "%.0f");
+  Row("private, beside a 2nd idle node", kb(bare.besideSecond.privateKb),
+      kb(door.besideSecond.privateKb), "kB", "%.0f");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  ::signal(SIGPIPE, SIG_IGN);
+  const Figures bare = Measure(options, false, false);
+  const Figures door = Measure(options, true, !options.smapsFile.empty());
+  Report(options, bare, door);
+}
