@@ -79,6 +79,7 @@ std::string ScriptedConsole::ReadKey() {
 void RecordingShell::Run(Console& console) {
   console.Suspend();
   ++runs;
+  if (onRun) onRun();
   console.Resume();
 }
 

@@ -93,6 +93,8 @@ class RecordingShell final : public Shell {
  public:
   void Run(Console& console) override;
   int runs = 0;
+  // Runs while the terminal is handed over: lets a test spend the sysop's time in the shell.
+  std::function<void()> onRun;
 };
 
 // A hang-up the test raises by hand, as SIGHUP or SIGTERM would.
