@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "doorkit/door_test_call.h"
 #include "platform/files/file_system.h"
@@ -32,6 +33,59 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The sysop's terminal as the console draws it: cursor positions, forward moves and clears of
+// the renderer's output applied to 25 rows of 80 cells (every character outside ASCII shown as
+// "?"); colours and the cursor's visibility are left out.
+std::vector<std::string> ConsoleRows(const std::string& bytes) {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  int row = 1;
+  int col = 1;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      std::string params;
+      while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) params += bytes[j++];
+      if (j >= bytes.size()) break;
+      const char final = bytes[j];
+      i = j + 1;
+      if (!params.empty() && params[0] == '?') continue;
+      int p[2] = {0, 0};
+      int n = 0;
+      for (char ch : params) {
+        if (ch == ';') {
+          if (++n > 1) break;
+        } else if (ch >= '0' && ch <= '9') {
+          p[n] = p[n] * 10 + (ch - '0');
+        }
+      }
+      if (final == 'H') {
+        row = p[0] > 0 ? p[0] : 1;
+        col = p[1] > 0 ? p[1] : 1;
+      } else if (final == 'C') {
+        col += p[0] > 0 ? p[0] : 1;
+      } else if (final == 'J') {
+        rows.assign(25, std::string(80, ' '));
+      }
+      continue;
+    }
+    if (b == 0x1B) {
+      i += 2;
+      continue;
+    }
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (b >= 0x20) {
+      if (row >= 1 && row <= 25 && col >= 1 && col <= 80) {
+        rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] =
+            b < 0x80 ? static_cast<char>(b) : '?';
+      }
+      ++col;
+    }
+    i += length;
+  }
+  return rows;
 }
 
 // One run of hangdoor with the test playing the caller.
@@ -100,6 +154,12 @@ class DoorProcess {
   }
   void Type(const std::string& keys) {
     (void)::send(caller_, keys.data(), keys.size(), MSG_NOSIGNAL);
+  }
+  // Keys pressed on the sysop's terminal, as the terminal sends them.
+  void TypeOnConsole(const std::string& keys) { (void)::write(master_, keys.data(), keys.size()); }
+  // Reads both sides until the sysop's screen satisfies `until`, or 20 seconds pass.
+  bool ExpectConsole(const std::function<bool(const std::vector<std::string>&)>& until) {
+    return Expect([&](const std::string&) { return until(ConsoleRows(console)); });
   }
   // Waits for `text` after what earlier calls found, then types `keys`.
   bool At(const std::string& text, const std::string& keys) {
@@ -252,6 +312,49 @@ TEST(Hangdoor, AWholeGameOverARemoteCall) {
   const std::vector<std::string> back = platform::SplitTextLines(ReadFile(dir.Path() / "door.sys"));
   ASSERT_EQ(back.size(), 52u);
   EXPECT_TRUE(back[18] == "60" || back[18] == "59") << back[18];
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+}
+
+// The sysop at the console: the status line on the console and never on the caller's side,
+// Up giving five minutes, F8 ending the call with the drop file written back.
+TEST(Hangdoor, TheSysopsStatusLineAndKeysOnTheConsole) {
+  platform::testing::ScratchDirectory dir;
+  WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+  WriteFile(dir.Path() / "door.sys", doorkit::testing::TextFile(doorkit::testing::DoorSysLines()));
+
+  DoorProcess door("nosc1.cfg");
+  ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", ""));
+  // The console shows the call in rows 1 to 23 and the status line below it.
+  std::string minutes;
+  std::string screen;
+  ASSERT_TRUE(door.ExpectConsole([&](const std::vector<std::string>& rows) {
+    screen.clear();
+    for (const std::string& row : rows) screen += row + "\n";
+    minutes = rows[24].substr(69, 4);
+    return screen.find("Ansi Music (Y,N) > ") != std::string::npos &&
+           rows[24].substr(59, 9) == "HOME=Help" && rows[23].find("JOHN DOE") != std::string::npos;
+  })) << screen;
+  EXPECT_TRUE(minutes == "  60" || minutes == "  59") << minutes;
+
+  door.TypeOnConsole("\x1B[A");  // Up
+  ASSERT_TRUE(door.ExpectConsole([&](const std::vector<std::string>& rows) {
+    minutes = rows[24].substr(69, 4);
+    return minutes == "  65" || minutes == "  64";
+  })) << minutes;
+
+  door.TypeOnConsole("\x1B[19~");  // F8
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  door.ReadToEnd();
+  EXPECT_NE(door.received.find("Thank you for using"), std::string::npos);
+  for (const char* sysopOnly : {"HOME=Help", "Times On=", "Sec(", "Noosecraft v1.2"}) {
+    EXPECT_EQ(door.received.find(sysopOnly), std::string::npos) << sysopOnly;
+  }
+
+  const std::vector<std::string> back = platform::SplitTextLines(ReadFile(dir.Path() / "door.sys"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_TRUE(back[18] == "65" || back[18] == "64") << back[18];
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doorkit/door_test_call.h"
 #include "platform/testing/test_machine.h"
 
 namespace doorkit {
@@ -30,6 +31,7 @@ TEST_F(TimeAccounting, MinutesInTheDoorOnAndLeft) {
       {"one minute left stays one", 15, 4, 845, 845, 60, 0, 59, 59, 1},
       {"the last minute used up", 15, 5, 845, 845, 60, 0, 60, 60, 0},
       {"more taken than allowed", 14, 5, 845, 845, 20, 30, 0, 0, 0},
+      {"more given than 16 bits hold", 14, 5, 845, 845, 999, -32768, 0, 0, 32767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +54,95 @@ TEST_F(TimeAccounting, MinutesInTheDoorOnAndLeft) {
     EXPECT_EQ(call.door.minutesLeft, c.left);
     call.caller.localDisplay = -1;
   }
+}
+
+}  // namespace
+}  // namespace doorkit
+
+namespace doorkit {
+namespace {
+
+using testing::DoorCall;
+
+// One character a cell of a status row: '.' black on grey, 'n' yellow on red, 'b' blinking.
+std::string Colours(DoorCall& door, int row) {
+  std::string mask;
+  for (int col = 1; col <= 80; ++col) {
+    const std::uint8_t attr = door.machine.console.Screen().At(row, col).attr;
+    mask += attr == 0x70 ? '.' : attr == 0x4E ? 'n' : attr == 0xF0 ? 'b' : '?';
+  }
+  return mask;
+}
+
+TEST(StatusLine, RowsOfADoorSysCall) {
+  DoorCall door;
+  door.StartUp();
+  EXPECT_EQ(door.Row(24),
+            "1 (2400E) JOHN DOE             Noosecraft v1.2                          5 14:00 ");
+  EXPECT_EQ(Colours(door, 24), "nn" + std::string(78, '.'));
+  EXPECT_EQ(door.Row(25),
+            "A (12-20-93)  Sec(3)=110  Times On= 5   Up:Dn=5:12         HOME=Help   60 14:05 ");
+  EXPECT_EQ(Colours(door, 25), std::string(80, '.'));
+}
+
+TEST(StatusLine, RowsOfAPcboardCall) {
+  DoorCall door;
+  door.StartUp();
+  dropfiles::CallerRecord& caller = door.call.caller;
+  caller.dropFileType = dropfiles::DropFileType::PcboardSys;
+  caller.sysopFlag = "X";
+  caller.nodeNumber = 12;
+  caller.baudRate = "9600";
+  caller.errorCorrected = 0;
+  caller.userName = "Jane Roe";
+  caller.ansiFlag = -1;
+  caller.securityLevel = 20;
+  caller.timesOn = 1234;
+  caller.uploads = 0;
+  caller.downloads = 7;
+  door.machine.clock.AdvanceSeconds(3 * 60);
+  DrawStatusLine(door.call);
+  EXPECT_EQ(door.Row(24),
+            "12(9600) Jane Roe              Noosecraft v1.2                          8X14:00 ");
+  EXPECT_EQ(Colours(door, 24), "nn" + std::string(71, '.') + "b" + std::string(6, '.'));
+  EXPECT_EQ(door.Row(25),
+            "G (12-20-93)  Sec(1)=20   Times On=1,234  Up:Dn=0:7        HOME=Help   57 14:08 ");
+}
+
+TEST(StatusLine, HomeSwitchesToTheHelpLineAndBack) {
+  DoorCall door;
+  door.StartUp();
+  const std::string status24 = door.Row(24);
+  ToggleStatusHelp(door.call);
+  EXPECT_EQ(door.call.door.helpLineShown, 1);
+  EXPECT_EQ(door.Row(24).substr(0, 20), "1  \x18 = Add Time     ");
+  EXPECT_EQ(door.Row(25).substr(0, 14), "  F3=Print[N] ");
+  ToggleStatusHelp(door.call);
+  EXPECT_EQ(door.call.door.helpLineShown, 0);
+  EXPECT_EQ(door.Row(24), status24);
+
+  // A refresh of the status line replaces the help line.
+  ToggleStatusHelp(door.call);
+  DrawStatusLine(door.call);
+  EXPECT_EQ(door.call.door.helpLineShown, 0);
+  EXPECT_EQ(door.Row(24), status24);
+}
+
+TEST(StatusLine, NothingIsDrawnWithTheLocalDisplayOff) {
+  DoorCall door;
+  door.StartUp();
+  door.call.caller.localDisplay = 0;
+  door.machine.console.Screen().ClearRows(1, 25, 0x07);
+  DrawStatusLine(door.call);
+  ToggleStatusHelp(door.call);
+  EXPECT_EQ(door.Row(24), std::string(80, ' '));
+  EXPECT_EQ(door.Row(25), std::string(80, ' '));
+  EXPECT_EQ(door.call.door.helpLineShown, 1) << "the switch still flips";
+  // With the display back on, the next HOME draws the status line.
+  door.call.caller.localDisplay = -1;
+  ToggleStatusHelp(door.call);
+  EXPECT_EQ(door.Row(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(door.Sent().find("HOME=Help"), std::string::npos);
 }
 
 }  // namespace

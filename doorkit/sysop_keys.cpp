@@ -1,10 +1,225 @@
 // The sysop's function and cursor keys.
 #include "doorkit/sysop_keys.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "doorkit/end_call.h"
+#include "doorkit/input.h"
+#include "doorkit/status_line.h"
+#include "doorkit/sysop_chat.h"
+#include "screen/boxes.h"
+#include "screen/show_text.h"
+
 namespace doorkit {
 
-bool HandleSysopKey(Call& /*call*/, std::int32_t /*keyCode*/) {
+namespace {
+
+constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+constexpr std::uint8_t kBlackOnLightGrey = 0x70;
+
+bool PcboardCall(const Call& call) {
+  return call.caller.dropFileType == dropfiles::DropFileType::PcboardSys ||
+         call.caller.dropFileType == dropfiles::DropFileType::UsersSys;
+}
+
+// -1 becomes 0, anything else -1.
+void Toggle(std::int16_t& flag) {
+  flag = flag == -1 ? 0 : -1;
+}
+
+// The help line with the switches' new values.
+void ShowHelpLine(Call& call) {
+  call.door.helpLineShown = 0;
+  ToggleStatusHelp(call);
+}
+
+bool GiveTime(Call& call) {
+  AdjustTime(call, -5);
+  DrawStatusLine(call);
   return false;
+}
+
+bool TakeTime(Call& call) {
+  AdjustTime(call, 5);
+  DrawStatusLine(call);
+  return false;
+}
+
+// The level keeps within its 32 bits.
+void ChangeLevel(Call& call, int step) {
+  const std::int64_t level = std::int64_t{call.caller.securityLevel} + step;
+  call.caller.securityLevel = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      level, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  DrawStatusLine(call);
+}
+
+bool LowerLevel(Call& call) {
+  ChangeLevel(call, -1);
+  return false;
+}
+
+bool RaiseLevel(Call& call) {
+  ChangeLevel(call, 1);
+  return false;
+}
+
+bool HelpKey(Call& call) {
+  ToggleStatusHelp(call);
+  return false;
+}
+
+bool PrinterKey(Call& call) {
+  Toggle(call.caller.printerOn);
+  ShowHelpLine(call);
+  return false;
+}
+
+bool PageKey(Call& call) {
+  Toggle(call.caller.pageBell);
+  ShowHelpLine(call);
+  return false;
+}
+
+bool AlarmKey(Call& call) {
+  Toggle(call.caller.callerAlarm);
+  ShowHelpLine(call);
+  return false;
+}
+
+bool ShellKey(Call& call) {
+  ShellToDos(call);
+  return false;
+}
+
+bool DropKey(Call& call) {
+  EndCall(call, "Y");
+}
+
+bool DisplayKey(Call& call) {
+  ToggleLocalDisplay(call);
+  return false;
+}
+
+bool ChatKey(Call& call) {
+  if (call.door.chatActive != 1) SysopChat(call);
+  return false;
+}
+
+// PCBoard's sysop flag: `mark` on, or back to a blank when it is already `mark`.
+void ToggleSysopFlag(Call& call, const char* mark) {
+  if (!PcboardCall(call)) return;
+  call.caller.sysopFlag = call.caller.sysopFlag == mark ? " " : mark;
+  if (call.caller.localDisplay == -1) DrawStatusLine(call);
+}
+
+bool ExitToDosKey(Call& call) {
+  ToggleSysopFlag(call, "X");
+  return false;
+}
+
+bool NextOnKey(Call& call) {
+  ToggleSysopFlag(call, "N");
+  return false;
+}
+
+// ESC ends the chat line it was pressed in; outside a chat it is nothing.
+bool EscapeKey(Call& call) {
+  return call.door.chatActive == 1;
+}
+
+struct SysopKey {
+  std::int32_t code;
+  bool (*action)(Call&);
+};
+
+constexpr std::array<SysopKey, 15> kSysopKeys = {{
+    {0x4800, GiveTime},      // Up: the caller gains 5 minutes
+    {0x5000, TakeTime},      // Down: the caller loses 5 minutes
+    {0x4B00, LowerLevel},    // Left
+    {0x4D00, RaiseLevel},    // Right
+    {0x4700, HelpKey},       // Home: status line <-> help line
+    {0x3D00, PrinterKey},    // F3
+    {0x3E00, PageKey},       // F4
+    {0x3F00, ShellKey},      // F5
+    {0x4100, AlarmKey},      // F7
+    {0x4200, DropKey},       // F8
+    {0x4300, DisplayKey},    // F9
+    {0x4400, ChatKey},       // F10
+    {0x2D00, ExitToDosKey},  // ALT-X
+    {0x3100, NextOnKey},     // ALT-N
+    {27, EscapeKey},         // ESC
+}};
+
+}  // namespace
+
+bool HandleSysopKey(Call& call, std::int32_t keyCode) {
+  for (const SysopKey& key : kSysopKeys) {
+    if (key.code == keyCode) return key.action(call);
+  }
+  return false;
+}
+
+void AdjustTime(Call& call, int minutes) {
+  const int adjusted = call.door.timeAdjust + minutes;
+  call.door.timeAdjust =
+      static_cast<std::int16_t>(std::clamp<int>(adjusted, std::numeric_limits<std::int16_t>::min(),
+                                                std::numeric_limits<std::int16_t>::max()));
+}
+
+void ShellToDos(Call& call) {
+  screen::Display& display = call.display;
+  platform::TextScreen& local = display.Local();
+  screen::ScreenSave save;
+  screen::SaveScreen(display, save);
+  const std::int16_t row = display.cursorRow;
+  const std::int16_t col = display.cursorCol;
+
+  screen::NewLines(display, 1);
+  screen::ShowText(display, "Sysop has exited to DOS ...", screen::kAlert.Line());
+  screen::NewLines(display, 1);
+
+  local.SetWindow(1, platform::TextScreen::kRows);
+  local.ClearWindow(kLightGreyOnBlack);
+  local.SetCursor(1, 1);
+  call.machine.shell.Run(call.machine.console);
+  local.ClearWindow(kLightGreyOnBlack);
+  local.SetCursor(1, 1);
+  // The time in the shell is charged to the caller as usual, but it is not idle time.
+  call.door.lastActivity = SecondsOfDay(call);
+
+  screen::ClearScreen(display, screen::kBlack);
+  screen::NewLines(display, 2);
+  screen::ShowText(display, "I'm back. Thanks for waiting!",
+                   screen::Text(screen::kLightCyan).Centred().Line());
+  PressEnter(call);
+
+  screen::RepaintScreen(display, save);
+  display.cursorRow = row;
+  display.cursorCol = col;
+  screen::ShowText(display, "", screen::kPlain.At(row, col));
+}
+
+void ToggleLocalDisplay(Call& call) {
+  platform::TextScreen& local = call.display.Local();
+  if (call.caller.localDisplay != -1) {
+    call.caller.localDisplay = -1;
+    local.SetWindow(1, platform::TextScreen::kRows);
+    local.ClearRows(24, 25, kBlackOnLightGrey);
+    local.SetAttribute(kLightGreyOnBlack);
+    local.SetWindow(1, 23);
+    local.SetCursor(1, 1);
+    local.ShowCursor(true);
+    DrawStatusLine(call);
+    return;
+  }
+  call.caller.localDisplay = 0;
+  local.SetWindow(1, platform::TextScreen::kRows);
+  local.SetAttribute(kLightGreyOnBlack);
+  local.SetCursor(1, 1);
+  local.ShowCursor(false);
+  local.ClearWindow(kLightGreyOnBlack);
 }
 
 }  // namespace doorkit

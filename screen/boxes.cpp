@@ -127,4 +127,46 @@ void SaveScreen(Display& display, ScreenSave& save) {
   CopyScreen(display.Local(), save);
 }
 
+void RepaintScreen(Display& display, const ScreenSave& save) {
+  constexpr int kWindowRows = 23;
+  constexpr int kCols = platform::TextScreen::kCols;
+  ClearScreen(display, kBlack);
+  for (int row = 1; row <= kWindowRows; ++row) {
+    std::string run;
+    std::uint8_t runAttr = 0;
+    auto flush = [&] {
+      if (run.empty()) return;
+      int foreground = 0;
+      int background = 0;
+      UnpackAttr(runAttr, foreground, background);
+      TextStyle style = Text(foreground & 15, background);
+      if (foreground & kBlinking) style = style.Blinking();
+      ShowText(display, run, style);
+      run.clear();
+    };
+    for (int col = 1; col <= kCols; ++col) {
+      const std::uint16_t cell = save[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+      const std::uint8_t attr = static_cast<std::uint8_t>(cell >> 8);
+      if (!run.empty() && attr != runAttr) flush();
+      if (run.empty()) runAttr = attr;
+      run += static_cast<char>(cell & 0xFF);
+    }
+    flush();
+    if (row < kWindowRows) NewLines(display, 1);
+  }
+  // The local copy has wrapped and scrolled on the full rows (the console wraps as soon as
+  // column 80 is written, and the last row is the window's bottom): its cells are put back
+  // as they were saved.
+  if (display.LocalShown()) {
+    platform::TextScreen& local = display.Local();
+    for (int row = 1; row <= kWindowRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const std::uint16_t cell = save[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+        local.Put(row, col, static_cast<std::uint8_t>(cell & 0xFF),
+                  static_cast<std::uint8_t>(cell >> 8));
+      }
+    }
+  }
+}
+
 }  // namespace screen

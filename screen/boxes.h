@@ -37,5 +37,9 @@ void ClearToEol(Display& display, int row, int column, int background);
 // 80 x 25 cells, row by row: character in the low byte, attribute in the high byte.
 using ScreenSave = std::array<std::uint16_t, 2000>;
 void SaveScreen(Display& display, ScreenSave& save);
+// Gives both screens the saved text window (rows 1 to 23) back: a cleared screen, then row by
+// row one text for each run of cells that share their colours, every character sent as it
+// is (colour codes off).
+void RepaintScreen(Display& display, const ScreenSave& save);
 
 }  // namespace screen

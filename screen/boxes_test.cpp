@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/golden_screen.h"
 #include "screen/screen_test_call.h"
 #include "screen/show_text.h"
 
@@ -137,6 +138,68 @@ TEST_F(Boxes, ClearToEolSendsTheSequenceEvenWithoutAnsi) {
   ansiFlag = 0;
   ClearToEol(display, 7, 3, 1);
   EXPECT_EQ(line.Received(), "\x1B[1;37;44m\x1B[0K");
+}
+
+// A saved screen of coloured runs, a blinking cell, characters that are colour codes
+// elsewhere, and full rows down to the window's last cell.
+ScreenSave PaintedSave() {
+  ScreenSave save;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      std::uint8_t ch = static_cast<std::uint8_t>('A' + (row + col) % 26);
+      std::uint8_t attr = 0x07;
+      if (col >= 10 && col < 30) attr = 0x1E;  // yellow on blue
+      if (col >= 30 && col < 32) attr = 0x4F;  // white on red
+      if (row == 5 && col == 40) attr = 0x8C;  // blinking light red
+      if (row == 7 && col < 8) ch = static_cast<std::uint8_t>("@^|{}~`"[col - 1]);
+      if (row == 9) ch = ' ';
+      save[static_cast<std::size_t>((row - 1) * 80 + (col - 1))] =
+          static_cast<std::uint16_t>(ch | attr << 8);
+    }
+  }
+  return save;
+}
+
+TEST_F(Boxes, RepaintGivesBothScreensTheSavedWindowBack) {
+  int drawn = 0;
+  display.drawStatusLine = [&] { ++drawn; };
+  const ScreenSave save = PaintedSave();
+  RepaintScreen(display, save);
+  EXPECT_EQ(drawn, 1) << "cleared like every screen";
+
+  platform::testing::CallerTerminal caller;
+  const std::string sent = line.Received();
+  caller.Feed(sent);
+  const platform::TextScreen* screens[] = {&caller.Screen(), &local()};
+  for (const platform::TextScreen* screen : screens) {
+    for (int row = 1; row <= 23; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        SCOPED_TRACE(::testing::Message() << "row " << row << " column " << col);
+        const std::uint16_t cell = save[static_cast<std::size_t>((row - 1) * 80 + (col - 1))];
+        ASSERT_EQ(screen->At(row, col).ch, cell & 0xFF);
+        ASSERT_EQ(screen->At(row, col).attr, cell >> 8);
+      }
+    }
+  }
+  // One text a run of equal colours: five runs on each row, and two more around the blinking
+  // cell of row 5; rows 24 and 25 are not part of the window.
+  std::size_t positions = 0;
+  for (std::size_t at = sent.find('f'); at != std::string::npos; at = sent.find('f', at + 1)) {
+    if (at > 0 && sent[at - 1] >= '0' && sent[at - 1] <= '9') ++positions;
+  }
+  EXPECT_EQ(positions, 23u * 4 + 2);
+  EXPECT_EQ(local().AllCells()[24 * 80].ch, ' ') << "row 25 untouched";
+}
+
+TEST_F(Boxes, RepaintForAPlainCallerSendsTheCharactersWithoutSequences) {
+  ansiFlag = 0;
+  colourFlag = 0;
+  RepaintScreen(display, PaintedSave());
+  const std::string sent = line.Received();
+  EXPECT_EQ(sent.find('\x1B'), std::string::npos);
+  EXPECT_EQ(sent.substr(0, 1), "\f");
+  // The caller's bytes: a form feed, then each row's 80 characters and a line end.
+  EXPECT_EQ(sent.size(), 1 + 23 * 80 + 22 * 2u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Test doubles for the platform services.
 #include "platform/testing/fakes.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -40,6 +42,7 @@ bool ManualClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
   ++waitCalls_;
   waitingOn_ = 0;
   for (const WaitFd& w : fds) waitingOn_ += w.fd >= 0 ? 1 : 0;
+  waitTimeoutMs_ = timeoutMs;
   if (onWait) onWait();
   std::vector<pollfd> polls;
   for (const WaitFd& w : fds) {
@@ -71,16 +74,35 @@ std::optional<std::string> MapEnvironment::Get(std::string_view name) const {
   return it->second;
 }
 
+ScriptedConsole::ScriptedConsole() {
+  if (::pipe2(keysReady_, O_NONBLOCK | O_CLOEXEC) != 0) keysReady_[0] = keysReady_[1] = -1;
+}
+
+ScriptedConsole::~ScriptedConsole() {
+  for (int fd : keysReady_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void ScriptedConsole::PushKey(std::string key) {
+  keys_.push_back(std::move(key));
+  const char one = 1;
+  if (keysReady_[1] >= 0) (void)!::write(keysReady_[1], &one, 1);
+}
+
 std::string ScriptedConsole::ReadKey() {
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
+  char one = 0;
+  if (keysReady_[0] >= 0) (void)!::read(keysReady_[0], &one, 1);
   return key;
 }
 
 void RecordingShell::Run(Console& console) {
   console.Suspend();
   ++runs;
+  if (onRun) onRun();
   console.Resume();
 }
 

@@ -34,6 +34,8 @@ class ManualClock final : public Clock {
   int WaitCalls() const { return waitCalls_; }
   // How many descriptors the wait under way watches (none in a Pause); for onWait.
   std::size_t WaitingOn() const { return waitingOn_; }
+  // The timeout of the wait under way; for onWait.
+  int WaitTimeoutMs() const { return waitTimeoutMs_; }
   // Runs at the start of every Wait: lets a test play the other side of a conversation at
   // the moment the door sleeps.
   std::function<void()> onWait;
@@ -44,6 +46,7 @@ class ManualClock final : public Clock {
   std::int64_t elapsedMs_ = 0;
   int waitCalls_ = 0;
   std::size_t waitingOn_ = 0;
+  int waitTimeoutMs_ = 0;
 };
 
 class MapEnvironment final : public Environment {
@@ -58,12 +61,18 @@ class MapEnvironment final : public Environment {
   std::map<std::string, std::string> vars_;
 };
 
-// A console with no terminal: the screen is kept in memory and keys come from a script.
+// A console with no terminal: the screen is kept in memory and keys come from a script. Like a
+// terminal it has a descriptor that is readable while keys wait, so a key pushed while the door
+// sleeps wakes it.
 class ScriptedConsole final : public Console {
  public:
+  ScriptedConsole();
+  ~ScriptedConsole() override;
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
   TextScreen& Screen() override { return screen_; }
   std::string ReadKey() override;
-  int PollFd() const override { return -1; }
+  int PollFd() const override { return keysReady_[0]; }
   void Present() override { ++presents_; }
   bool Monochrome() const override { return monochrome; }
   bool Headless() const override { return false; }
@@ -71,7 +80,7 @@ class ScriptedConsole final : public Console {
   void Resume() override { ++resumes_; }
 
   // Queues keys: "x" for an ordinary key, Extended(0x3B) for F1.
-  void PushKey(std::string key) { keys_.push_back(std::move(key)); }
+  void PushKey(std::string key);
   static std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
   bool KeysLeft() const { return !keys_.empty(); }
   int Presents() const { return presents_; }
@@ -82,6 +91,7 @@ class ScriptedConsole final : public Console {
  private:
   TextScreen screen_;
   std::deque<std::string> keys_;
+  int keysReady_[2] = {-1, -1};  // a pipe holding one byte a waiting key
   int presents_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
@@ -97,6 +107,8 @@ class RecordingShell final : public Shell {
  public:
   void Run(Console& console) override;
   int runs = 0;
+  // Runs while the terminal is handed over: lets a test spend the sysop's time in the shell.
+  std::function<void()> onRun;
 };
 
 // A hang-up the test raises by hand, as SIGHUP or SIGTERM would.
