@@ -325,7 +325,7 @@ bool StreamPort::WriteHeld() {
     if (softwareFlow_) piece = std::min(piece, kSoftwareFlowChunk);
     long n = Write(held_.data(), piece);
     if (n > 0) {
-      held_.erase(0, static_cast<std::size_t>(n));
+      held_.Consume(static_cast<std::size_t>(n));
       lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
       continue;
     }

@@ -107,7 +107,29 @@ class StreamPort final : public SerialPort {
   std::deque<std::uint8_t> received_;
   // Output given to SendText that the line has not taken yet; kept across an idle refresh's
   // Close and Open, since the descriptor stays the same.
-  std::string held_;
+  class HeldBytes {
+   public:
+    bool empty() const { return start_ == bytes_.size(); }
+    std::size_t size() const { return bytes_.size() - start_; }
+    const char* data() const { return bytes_.data() + start_; }
+    void append(std::string_view text) { bytes_.append(text); }
+    // Takes `count` bytes off the front; the rest moves down only once half of it is gone.
+    void Consume(std::size_t count) {
+      start_ += count;
+      if (start_ == bytes_.size()) {
+        bytes_.clear();
+        start_ = 0;
+      } else if (start_ * 2 >= bytes_.size()) {
+        bytes_.erase(0, start_);
+        start_ = 0;
+      }
+    }
+
+   private:
+    std::string bytes_;
+    std::size_t start_ = 0;
+  };
+  HeldBytes held_;
   std::int64_t lastProgress_ = 0;  // the held output last moved, or XOFF was last released
   std::int64_t lastByteSent_ = 0;  // the held output last moved
 };
