@@ -16,6 +16,7 @@
 #include "platform/system/console_speaker.h"
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
+#include "platform/system/memory.h"
 #include "platform/system/signals.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // handed over no caller's line, and the console's terminal must not land on descriptor 0
   // and be taken for one. The missing line is the FOSSIL driver that does not answer.
   const platform::StandardStreams streams = platform::ReserveStandardDescriptors();
+  platform::KeepIdleMemorySmall();
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
   platform::SystemClock clock;

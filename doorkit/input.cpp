@@ -11,6 +11,7 @@
 #include "doorkit/sysop_keys.h"
 #include "doorkit/timing.h"
 #include "platform/system/clock.h"
+#include "platform/system/memory.h"
 #include "screen/boxes.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
@@ -28,6 +29,8 @@ constexpr int kPastTheSecondMs = 5;
 // so a window sees three refreshes.
 constexpr int kRefreshWindows[][2] = {{50, 55}, {110, 115}};
 constexpr int kPassInWindowMs = 100;
+// A sleep this long means nobody is typing.
+constexpr int kLongSleepMs = 1000;
 
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
@@ -106,7 +109,7 @@ int NextCallerByte(Call& call) {
 
 // Sleeps until the caller or the sysop sends something, held output can move, or the next
 // thing that is due with nobody typing.
-void WaitForInput(Call& call) {
+void WaitForInput(Call& call, bool& trimmed) {
   platform::Machine& machine = call.machine;
   machine.console.Present();
   platform::SerialPort& port = machine.port;
@@ -129,8 +132,14 @@ void WaitForInput(Call& call) {
   due.remote = call.door.localMode == 0;
   due.pendingKeyMs = machine.console.PendingKeyTimeoutMs();
   due.outputHeld = held;
+  const int timeoutMs = NextDueMs(due);
+  // A prompt's first long sleep: what the screens before it allocated and freed goes back.
+  if (timeoutMs >= kLongSleepMs && !trimmed) {
+    platform::GiveBackFreedMemory();
+    trimmed = true;
+  }
   machine.clock.Wait(std::span<const platform::WaitFd>(fds, static_cast<std::size_t>(count)),
-                     NextDueMs(due));
+                     timeoutMs);
 }
 
 }  // namespace
@@ -162,6 +171,7 @@ std::string InputLine(Call& call, const LineInput& input) {
   // The second of the last status refresh: one refresh in each :00 and :30 second, however
   // many passes fall in it.
   std::int32_t refreshedAt = -1;
+  bool trimmed = false;  // freed memory given back at this prompt
   for (;;) {
     CheckCarrierTrap(call);
     CheckIdleAndTime(call);
@@ -194,7 +204,7 @@ std::string InputLine(Call& call, const LineInput& input) {
       // without what was typed on the row.
       if (HandleSysopKey(call, KeyCode(localKey))) return std::string(1, '\x1B');
     }
-    if (remoteByte == 0 && localKey.empty()) WaitForInput(call);
+    if (remoteByte == 0 && localKey.empty()) WaitForInput(call, trimmed);
   }
 
   if (input.newLineAfter) screen::NewLines(display, 1);

@@ -15,8 +15,9 @@
 namespace {
 
 bool KnownScan(unsigned char scan) {
-  return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
-         (scan >= 0x2C && scan <= 0x32) || (scan >= 0x3B && scan <= 0x44) ||
+  return scan == 0x0F /* Shift-Tab */ || (scan >= 0x10 && scan <= 0x19) ||
+         (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32) ||
+         (scan >= 0x3B && scan <= 0x44) ||
          (scan >= 0x47 && scan <= 0x53 && scan != 0x4A && scan != 0x4C && scan != 0x4E);
 }
 

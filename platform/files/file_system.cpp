@@ -468,20 +468,26 @@ std::string FileSystem::ReadAll(std::string_view path, std::int64_t maxBytes) co
   Descriptor fd(OpenHost(Resolve(path), O_RDONLY, path));
   const std::int64_t length = RequireRegularFile(fd.Get(), path);
   if (length > maxBytes) FailTooBig(path);
+  // Read straight into the text, a little past the length found so that a file another
+  // process is still making longer shows up as longer; no buffer on the stack.
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(length));
-  char buffer[16384];
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (bytes.size() - used < 4096) bytes.resize(used + std::max<std::size_t>(4096, used / 2 + 1));
+    if (used == 0 && bytes.size() < static_cast<std::size_t>(length) + 1) {
+      bytes.resize(static_cast<std::size_t>(length) + 1);
+    }
+    ssize_t n = ::read(fd.Get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno(errno, path);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
     // Another process may still be making it longer.
-    if (static_cast<std::int64_t>(bytes.size()) > maxBytes) FailTooBig(path);
+    if (static_cast<std::int64_t>(used) > maxBytes) FailTooBig(path);
   }
+  bytes.resize(used);
   return bytes;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/system/signals.h"
+#include "platform/system/text_number.h"
 
 namespace platform {
 
@@ -83,7 +84,7 @@ bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
 void Pause(Clock& clock, int seconds) {
   if (seconds <= 0) return;
   // The DOS loop counts 18 ticks of 1/18.2 s for every second.
-  const std::int64_t lengthMs = std::llround(seconds * 18'000.0 / 18.2);
+  const std::int64_t lengthMs = RoundHalfAway(seconds * 18'000.0 / 18.2);
   const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
   for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
     // A hang-up ends the pause: the door acts on it at its next step.

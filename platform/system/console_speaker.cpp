@@ -3,6 +3,8 @@
 // until the note and its gap are over or a new tune or the end arrives.
 #include "platform/system/console_speaker.h"
 
+#include "platform/system/text_number.h"
+
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -20,8 +22,8 @@ constexpr double kTimerHz = 1'193'182.0;  // the 8253/8254 input clock
 
 std::uint32_t ToneArgument(double frequencyHz, int durationMs) {
   if (!(frequencyHz > 0) || durationMs <= 0) return 0;
-  auto divisor =
-      static_cast<std::uint32_t>(std::clamp(std::lround(kTimerHz / frequencyHz), 1L, 65'535L));
+  auto divisor = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(RoundHalfAway(kTimerHz / frequencyHz), 1, 65'535));
   auto length = static_cast<std::uint32_t>(std::min(durationMs, 65'535));
   return length << 16 | divisor;
 }

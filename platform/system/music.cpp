@@ -6,6 +6,7 @@
 #include "platform/system/music.h"
 
 #include "platform/system/dos_text.h"
+#include "platform/system/text_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,37 @@ constexpr int kNoteSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
 constexpr int kMiddleA = 3 * 12 + 9;  // A of octave 3
 constexpr int kHighestNote = 84;      // N84: B of octave 6
 constexpr int kNumberCap = 1'000'000;
+
+// 2 to the power k/12 for the twelve semitones of an octave.
+constexpr double kSemitoneRatio[12] = {
+    1.0,
+    1.0594630943592953,
+    1.122462048309373,
+    1.189207115002721,
+    1.2599210498948732,
+    1.3348398541700344,
+    1.4142135623730951,
+    1.4983070768766815,
+    1.5874010519681994,
+    1.6817928305074290,
+    1.7817974362806785,
+    1.8877486253633868,
+};
+
+// The equal-tempered ratio of a note `semitones` above (or below) another: whole octaves are
+// exact doublings.
+double EqualTempered(int semitones) {
+  int octaves = semitones / 12;
+  int within = semitones % 12;
+  if (within < 0) {
+    within += 12;
+    --octaves;
+  }
+  double ratio = kSemitoneRatio[within];
+  for (; octaves > 0; --octaves) ratio *= 2;
+  for (; octaves < 0; ++octaves) ratio /= 2;
+  return ratio;
+}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -125,16 +157,16 @@ class MusicReader {
   void Sound(int semitone, int length) {
     double totalMs = LengthMs(length);
     Note note;
-    note.frequencyHz = 440.0 * std::pow(2.0, (semitone - kMiddleA) / 12.0);
-    int total = static_cast<int>(std::lround(totalMs));
-    note.durationMs = std::min(total, static_cast<int>(std::lround(totalMs * soundEighths_ / 8)));
+    note.frequencyHz = 440.0 * EqualTempered(semitone - kMiddleA);
+    int total = static_cast<int>(RoundHalfAway(totalMs));
+    note.durationMs = std::min(total, static_cast<int>(RoundHalfAway(totalMs * soundEighths_ / 8)));
     note.gapMs = total - note.durationMs;
     notes_.push_back(note);
   }
 
   void Rest(int length) {
     Note pause;
-    pause.durationMs = static_cast<int>(std::lround(LengthMs(length)));
+    pause.durationMs = static_cast<int>(RoundHalfAway(LengthMs(length)));
     notes_.push_back(pause);
   }
 
@@ -144,7 +176,9 @@ class MusicReader {
     int dots = 0;
     while (pos_ < text_.size() && text_[pos_] == '.') ++dots, ++pos_;
     double wholeMs = 4 * 60'000.0 / tempo_;
-    return wholeMs / length * (2.0 - std::ldexp(1.0, -dots));
+    double lastDot = 1.0;  // 2 to the power -dots
+    for (int i = 0; i < dots && lastDot > 0; ++i) lastDot /= 2;
+    return wholeMs / length * (2.0 - lastDot);
   }
 
   // Digits at the current place, capped so a run of digits cannot overflow. Blanks before

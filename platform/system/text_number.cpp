@@ -2,8 +2,10 @@
 // STR$-style decimal writer.
 #include "platform/system/text_number.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace platform {
 
@@ -31,27 +33,45 @@ double TextValue(std::string_view text) {
   }
   if (integerEnd == start && fractionDigits == 0) return 0;  // "", "-", ".", "-."
 
-  double value = 0;
-  auto [end, error] =
-      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
+  // Digits and a fraction only, in the C locale the door never leaves: strtod reads them
+  // correctly rounded, as the C++ run-time's from_chars would, without a maths library.
+  const std::string digits(text.substr(start, i - start));
+  errno = 0;
+  double value = std::strtod(digits.c_str(), nullptr);
+  if (errno == ERANGE) {
     // Beyond a double: huge if any integer digit is not 0, otherwise a vanishing fraction.
     value = nonZeroInteger ? HUGE_VAL : 0.0;
   }
   return negative ? -value : value;
 }
 
+namespace {
+constexpr double kTwoTo63 = 9223372036854775808.0;
+}  // namespace
+
 std::int64_t RoundHalfEven(double value) {
   if (std::isnan(value)) return 0;
-  constexpr double kTwoTo63 = 9223372036854775808.0;
   if (value >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
   if (value <= -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
   const double below = std::floor(value);
   const double fraction = value - below;
-  double rounded = below;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) rounded += 1.0;
-  return static_cast<std::int64_t>(rounded);
+  // `below` is a whole number inside the 64-bit range, so its parity is its integer's.
+  const auto whole = static_cast<std::int64_t>(below);
+  const bool odd = whole % 2 != 0;
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) return whole + 1;
+  return whole;
+}
+
+std::int64_t RoundHalfAway(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  // Truncation toward zero; what is left is exact, whatever the magnitude.
+  const auto whole = static_cast<std::int64_t>(value);
+  const double rest = value - static_cast<double>(whole);
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
 }
 
 std::string NumberText(std::int64_t value, bool leadingBlank) {

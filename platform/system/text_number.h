@@ -22,6 +22,9 @@ double TextValue(std::string_view text);
 // Nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2); clamped to the
 // int64 range, NaN gives 0.
 std::int64_t RoundHalfEven(double value);
+// Rounds to the nearest whole number, halves away from zero, as C's lround does (done here so
+// the door needs no maths library: a node's memory counts).
+std::int64_t RoundHalfAway(double value);
 
 // The one accessor for a whole number from text: VAL, rounded, clamped to T's range.
 template <std::signed_integral T>

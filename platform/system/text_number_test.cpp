@@ -106,6 +106,30 @@ TEST(TextNumberTest, RoundHalfEvenAndSaturates) {
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
+// The door's own lround: halves away from zero, the same as the C library's for every case.
+TEST(TextNumberTest, RoundHalfAwayAsTheCLibraryDoes) {
+  const double cases[] = {0.5,
+                          1.5,
+                          2.5,
+                          -0.5,
+                          -1.5,
+                          -2.5,
+                          0.49999999999999994,
+                          -0.49999999999999994,
+                          2.4999999,
+                          1e15 + 0.5,
+                          4503599627370497.0,
+                          -4503599627370497.0,
+                          65'535.5,
+                          1'193'182.0 / 7040.0,
+                          0.0,
+                          -0.0};
+  for (double value : cases) EXPECT_EQ(RoundHalfAway(value), std::llround(value)) << value;
+  EXPECT_EQ(RoundHalfAway(1e30), kMax64);
+  EXPECT_EQ(RoundHalfAway(-1e30), kMin64);
+  EXPECT_EQ(RoundHalfAway(std::nan("")), 0);
+}
+
 TEST(TextNumberTest, WritesDecimalWithoutPlus) {
   struct {
     std::int64_t value;

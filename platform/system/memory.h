@@ -1,0 +1,14 @@
+// The door's memory over a call. A node sits at a prompt most of its life, so what it used
+// once (a word file read whole, a directory listing) should not stay resident with it.
+#pragma once
+
+namespace platform {
+
+// Buffers past a few pages are mapped for themselves and given back to the system when freed,
+// and the heap is trimmed whenever its free top passes a few pages. Call once, early in main.
+void KeepIdleMemorySmall();
+// Hands the pages of freed memory back to the system; the door calls it as it settles down
+// to wait at a prompt.
+void GiveBackFreedMemory();
+
+}  // namespace platform
