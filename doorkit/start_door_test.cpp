@@ -181,6 +181,82 @@ TEST_F(Probe, ALateAnswerIsNeverTyped) {
   }
 }
 
+// HANGDOOR_CHARSET: the caller's terminal as it moves for the character-set question.
+struct CharsetCase {
+  const char* name;
+  const char* choice;              // HANGDOOR_CHARSET
+  std::string firstAnswer;         // to the position request
+  std::string secondAnswer;        // to the character-set question; empty: none
+  platform::CallerCharset result;  // what the call then uses
+  bool asked;                      // the question went out
+};
+
+TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
+  const CharsetCase cases[] = {
+      {"auto, a UTF-8 terminal", "auto", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kUtf8,
+       true},
+      {"auto, a code page 437 terminal", "AUTO", "\x1B[5;10R", "\x1B[5;12R",
+       platform::CallerCharset::kCp437, true},
+      {"auto, no second answer", "auto", "\x1B[5;10R", "", platform::CallerCharset::kCp437, true},
+      {"auto, wrapped to the next row", "auto", "\x1B[5;80R", "\x1B[6;1R",
+       platform::CallerCharset::kCp437, true},
+      {"auto, no ANSI: nothing asked", "auto", "", "", platform::CallerCharset::kCp437, false},
+      {"auto, a broken first answer", "auto", "\x1B[5R", "", platform::CallerCharset::kCp437,
+       false},
+      {"cp437 is the default", "", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kCp437,
+       false},
+      {"unknown is cp437", "latin1", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kCp437,
+       false},
+      {"utf-8 needs no question", "utf-8", "\x1B[5;10R", "", platform::CallerCharset::kUtf8, false},
+  };
+  for (const CharsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    if (*c.choice) door.machine.env.Set("HANGDOOR_CHARSET", c.choice);
+    door.StartUp();
+    std::string sent = door.line.Received();
+    bool first = false;
+    bool second = false;
+    door.machine.clock.onWait = [&] {
+      sent += door.line.Received();
+      if (!first && sent.find("\x1B[6n") != std::string::npos) {
+        first = true;
+        door.line.Type(c.firstAnswer);
+      }
+      if (!second && sent.find(kUtf8Question) != std::string::npos) {
+        second = true;
+        door.line.Type(c.secondAnswer);
+      }
+    };
+    DetectAnsi(door.call);
+    sent += door.line.Received();
+    EXPECT_EQ(door.call.caller.ansiFlag, c.firstAnswer.empty() ? 0 : -1);
+    EXPECT_EQ(door.call.door.callerCharset, c.result);
+    EXPECT_EQ(second, c.asked);
+    if (c.asked) {
+      EXPECT_EQ(sent, std::string(" \x1B[6n") + std::string(kUtf8Question) +
+                          EraseUtf8Question(*FindCursorReport(c.firstAnswer)));
+    } else {
+      EXPECT_EQ(sent, " \x1B[6n") << "the probe as it has always been";
+    }
+    door.call.machine.port.SendText("\xC9");
+    EXPECT_EQ(door.line.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
+  }
+}
+
+TEST(CallerCharset, CursorReportsAndTheQuestionsPieces) {
+  EXPECT_EQ(FindCursorReport("x\x1B[12;40Ry")->row, 12);
+  EXPECT_EQ(FindCursorReport("\x1B[A\x1B[3;7R")->column, 7);
+  for (const char* none : {"", "\x1B[12;40", "\x1B[;5R", "\x1B[5R", "[1;1R", "\x1B[1;1;1R"}) {
+    EXPECT_FALSE(FindCursorReport(none)) << none;
+  }
+  EXPECT_EQ(EraseUtf8Question({5, 10}), "\x1B[5;10H\x1B[0m  \x1B[5;10H");
+  EXPECT_TRUE(TakesUtf8({5, 10}, {5, 11}));
+  EXPECT_FALSE(TakesUtf8({5, 10}, {5, 12}));
+  EXPECT_FALSE(TakesUtf8({5, 10}, {5, 10}));
+  EXPECT_FALSE(TakesUtf8({5, 80}, {6, 1}));
+}
+
 // The caller's bytes as InputLine gets them: DEL as Backspace, escape sequences and lone ESCs
 // gone, whatever the probe is waiting for; the probe's answer is one of those sequences.
 TEST(CallerKeys, DelIsBackspaceAndEscapeSequencesAreTakenOut) {
