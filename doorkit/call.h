@@ -14,6 +14,8 @@
 #include "dropfiles/caller_record.h"
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
+#include "platform/serial/charset.h"
+#include "platform/serial/serial_port.h"
 #include "screen/display.h"
 
 namespace doorkit {
@@ -46,6 +48,10 @@ struct DoorState {
   std::int16_t minutesLeft = 0;
   std::int16_t helpLineShown = 0;
   std::int16_t chatActive = 0;
+
+  // The caller's character set as the node chose it (HANGDOOR_CHARSET) and as the call uses it.
+  platform::CharsetChoice charsetChoice = platform::CharsetChoice::kCp437;
+  platform::CallerCharset callerCharset = platform::CallerCharset::kCp437;
 };
 
 struct Call {

@@ -46,6 +46,8 @@ class CountingPort final : public platform::SerialPort {
   bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   int PollFd() const override { return inner_.PollFd(); }
+  bool UseTelnetSocket(int fd) override { return inner_.UseTelnetSocket(fd); }
+  void SetCharset(platform::CallerCharset charset) override { inner_.SetCharset(charset); }
   int opens = 0;
   int closes = 0;
 

@@ -31,6 +31,7 @@ constexpr int kTriBbsLocation = 73;
 constexpr int kUserInfoLocation = 75;
 constexpr int kSfDoorsLocation = 120;
 constexpr int kChainTxtLocation = 130;
+constexpr int kDoor32SysLocation = 32;
 
 // Runs a reader's file access, so that a failure reaches the error trap with the reader's
 // location number.
@@ -54,7 +55,7 @@ struct TextFormat {
   TextReader read;
 };
 
-constexpr std::array<TextFormat, 8> kTextFormats = {{
+constexpr std::array<TextFormat, 9> kTextFormats = {{
     {dropfiles::DropFileType::DoorSys, kDoorSysLocation, dropfiles::ReadDoorSys},
     {dropfiles::DropFileType::CallInfoBbs, kCallInfoLocation, dropfiles::ReadCallInfo},
     {dropfiles::DropFileType::ChainTxt, kChainTxtLocation, dropfiles::ReadChainTxt},
@@ -63,6 +64,7 @@ constexpr std::array<TextFormat, 8> kTextFormats = {{
     {dropfiles::DropFileType::UserInfoDat, kUserInfoLocation, dropfiles::ReadUserInfo},
     {dropfiles::DropFileType::GtUserBbs, kGtUserLocation, dropfiles::ReadGtUser},
     {dropfiles::DropFileType::TriBbsSys, kTriBbsLocation, dropfiles::ReadTriBbs},
+    {dropfiles::DropFileType::Door32Sys, kDoor32SysLocation, dropfiles::ReadDoor32Sys},
 }};
 
 const TextFormat& FormatOf(dropfiles::DropFileType type) {
@@ -213,6 +215,7 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
   screen::ShowLocal(call.display, 0, 0,
                     "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
                     screen::kWhite, screen::kBlack, true);
+  screen::ShowLocal(call.display, 0, 0, "or DOOR32.SYS.", screen::kWhite, screen::kBlack, true);
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -306,7 +309,8 @@ void SaveDropFile(Call& call) {
       return;
     case dropfiles::DropFileType::ChainTxt:
     case dropfiles::DropFileType::GtUserBbs:
-      return;  // never written back
+    case dropfiles::DropFileType::Door32Sys:  // the BBS keeps its own user record
+      return;                                 // never written back
     case dropfiles::DropFileType::None:
     default: {
       platform::TextScreen& local = call.machine.console.Screen();

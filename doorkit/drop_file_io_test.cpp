@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "doorkit/door_test_call.h"
 #include "doorkit/end_call.h"
 #include "platform/system/text_number.h"
@@ -321,8 +323,9 @@ TEST(LoadDropFile, EachReaderReportsItsOwnLocationForAMissingFile) {
     const char* name;
     int location;
   } kCases[] = {
-      {"CALLINFO.BBS", 20}, {"DORINFO1.DEF", 40}, {"GTUSER.BBS", 45}, {"PCBOARD.SYS", 50},
-      {"TRIBBS.SYS", 73},   {"SFDOORS.DAT", 120}, {"CHAIN.TXT", 130}, {"USERINFO.DAT", 30},
+      {"CALLINFO.BBS", 20}, {"DORINFO1.DEF", 40}, {"GTUSER.BBS", 45},
+      {"PCBOARD.SYS", 50},  {"TRIBBS.SYS", 73},   {"SFDOORS.DAT", 120},
+      {"CHAIN.TXT", 130},   {"USERINFO.DAT", 30}, {"DOOR32.SYS", 32},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -387,6 +390,60 @@ TEST(TextCalls, LfLinesAndLowerCaseNamesOnDiskAreReadAndWrittenBackWithCrLf) {
     EXPECT_EQ(written.find('\n'), written.find("\r\n") + 1) << "CR LF";
     EXPECT_EQ(platform::SplitTextLines(written).at(c.timeLine - 1), c.timeWritten);
   }
+}
+
+// DOOR32.SYS as a Linux BBS writes it beside the node: LF lines, a lower-case name. Comm type 2
+// hands the door the caller's telnet socket by its descriptor, which the door then speaks
+// telnet on; a descriptor that is no open socket is a clear error on the console and in
+// PORTIX.ERR, and the door ends as always. The file is never written back.
+TEST(Door32Calls, TheTelnetSocketOfLineTwoOrAClearError) {
+  platform::testing::CallerLine telnet;  // the BBS's socket to the caller
+  const int closedFd = ::dup(telnet.door());
+  ::close(closedFd);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const struct {
+    const char* name;
+    int commType;
+    int handle;
+    bool works;
+    bool local;
+  } cases[] = {
+      {"telnet on an open socket", 2, telnet.door(), true, false},
+      {"a descriptor that is closed", 2, closedFd, false, false},
+      {"a pipe", 2, pipeEnds[0], false, false},
+      {"no number at all", 2, -1, false, false},
+      {"local", 0, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.machine.files.WriteAll("nosc1.cfg", "door32.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    const std::string file = std::to_string(c.commType) + "\n" + std::to_string(c.handle) +
+                             "\n38400\nMystic BBS\n17\nJOHN DOE\nJD\n20\n45\n1\n3\n";
+    door.machine.files.WriteAll("Door32.Sys", file);
+    const Ending ending = StartAndHangUp(door, [&] {
+      if (c.works && !c.local) door.call.machine.port.SendText("\xFFhi");
+    });
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(door.call.caller.dropFileType, dropfiles::DropFileType::Door32Sys);
+    EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
+    EXPECT_EQ(door.call.caller.nodeNumber, 3);
+    EXPECT_EQ(door.machine.files.ReadAll("Door32.Sys"), file) << "never written back";
+    if (!c.works) {
+      EXPECT_EQ(ending.logged.rfind("Portix: ERROR #  68  in Line 32 ", 0), 0u) << ending.logged;
+      continue;
+    }
+    EXPECT_EQ(ending.logged, "");
+    EXPECT_EQ(door.call.door.localMode, c.local ? 1 : 0);
+    if (c.local) continue;
+    EXPECT_EQ(door.line.Received(), "") << "standard input and output are not the caller's";
+    const std::string got = telnet.Received();
+    EXPECT_EQ(got.rfind("\xFF\xFB\x01", 0), 0u) << "the telnet offers first";
+    EXPECT_NE(got.find("\xFF\xFFhi"), std::string::npos) << "255 doubled";
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ std::int32_t IdleSeconds(Call& call, std::int32_t now) {
 int NextCallerByte(Call& call) {
   platform::SerialPort& port = call.machine.port;
   CallerKeys& keys = call.callerKeys;
-  while (!keys.Ready() && port.BytesWaiting()) keys.Feed(port.ReadByte());
+  while (!keys.Ready() && port.BytesWaiting()) {
+    keys.Feed(port.ReadByte(), call.machine.clock.MonotonicMs());
+  }
   return keys.Ready() ? keys.Take() : 0;
 }
 

@@ -67,8 +67,19 @@ TEST_F(Input, LineLengthRules) {
       {"one key returns at once", "xyz", 1, 1, "x", false},
       {"a third key only rings", "abc\r", 2, 0, "ab", true},
       {"no limit", "hello world\r", 0, 0, "hello world", false},
-      {"DEL is a character", "a\x7F\r", 5, 0, "a\x7F", false},
-      {"a cursor key arrives as text", "\x1B[A\r", 5, 0, "[A", false},
+      // Today's terminals: DEL is their Backspace, and their cursor and function keys are
+      // escape sequences that must leave the line as it was.
+      {"DEL erases",
+       "ab\x7F\x7F\x7F"
+       "c\r",
+       5, 0, "c", false},
+      {"xterm and VT100 cursor keys change nothing", "x\x1B[A\x1B[D\x1BOB\x1BOC\x1B[1;5C\r", 5, 0,
+       "x", false},
+      {"function keys change nothing", "\x1BOP\x1B[15~\x1B[24~\x1B[[Ay\x1B[2~\r", 5, 0, "y", false},
+      {"a lone ESC is dropped",
+       "a\x1B"
+       "b\x1B\r",
+       5, 0, "ab", false},
       {"control bytes are ignored", "a\x01\x02\tb\r", 5, 0, "ab", false},
       {"bytes above 127 are ignored", "a\xE9\xC4z\r", 5, 0, "az", false},
       {"backspace erases", "abc\b\bd\r", 5, 0, "ad", false},

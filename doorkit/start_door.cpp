@@ -2,6 +2,7 @@
 #include "doorkit/start_door.h"
 
 #include <cstdio>
+#include <span>
 
 #include "config/node_config.h"
 #include "doorkit/command_line.h"
@@ -18,6 +19,11 @@
 namespace doorkit {
 
 namespace {
+
+// Where a DOOR32.SYS call that cannot use its socket reports from.
+constexpr int kDoor32SysLocation = 32;
+// How long the character-set question waits for its answer.
+constexpr int kUtf8AnswerMs = 2000;
 
 void SetLocalCallValues(Call& call) {
   dropfiles::CallerRecord& caller = call.caller;
@@ -59,7 +65,91 @@ void ReadConfiguration(Call& call) {
   call.caller.sysopName = node.sysopName;
 }
 
+// DOOR32.SYS comm type 2: the BBS left the caller's telnet socket open for the door, under the
+// descriptor of line 2. The door speaks telnet on it itself, /FD or not.
+void UseTelnetSocket(Call& call) {
+  const std::int32_t fd = call.caller.commHandle;
+  if (!call.machine.port.UseTelnetSocket(fd)) {
+    screen::ClearLocal(call.display);
+    screen::BeepLocal(call.display);
+    screen::ShowLocal(call.display, 19, 10,
+                      "DOOR32.SYS: descriptor " + std::to_string(fd) + " is no open telnet socket!",
+                      screen::kLightRed, screen::kBlack, false);
+    WaitForLocalKey(call, 3);
+    ReportError(call, platform::dos_error::kDeviceUnavailable, kDoor32SysLocation);
+  }
+  call.door.useFossil = 1;
+}
+
+// Reads what the caller sends until a whole cursor report is among it or `ms` pass.
+std::string ReadCursorAnswer(Call& call, int ms) {
+  platform::Machine& machine = call.machine;
+  const std::int64_t deadline = machine.clock.MonotonicMs() + ms;
+  std::string answer;
+  for (;;) {
+    while (machine.port.BytesWaiting()) answer += static_cast<char>(machine.port.ReadByte());
+    if (FindCursorReport(answer)) return answer;
+    const std::int64_t left = deadline - machine.clock.MonotonicMs();
+    if (left <= 0 || machine.port.CarrierLost()) return answer;
+    const platform::WaitFd line{machine.port.PollFd()};
+    machine.clock.Wait(std::span<const platform::WaitFd>(&line, line.fd >= 0 ? 1 : 0),
+                       static_cast<int>(std::min<std::int64_t>(left, 100)));
+  }
+}
+
+// HANGDOOR_CHARSET=auto, the terminal known to take ANSI: does it take UTF-8 too?
+void DetectCharset(Call& call, const std::string& firstAnswer) {
+  platform::SerialPort& port = call.machine.port;
+  const std::optional<CursorReport> before = FindCursorReport(firstAnswer);
+  if (!before) return;
+  port.SendText(kUtf8Question);
+  const std::string answer = ReadCursorAnswer(call, kUtf8AnswerMs);
+  const std::optional<CursorReport> after = FindCursorReport(answer);
+  port.SendText(EraseUtf8Question(*before));
+  if (!after) {
+    call.callerKeys.ExpectProbeAnswer();  // a late one is taken out like any sequence
+    return;
+  }
+  if (TakesUtf8(*before, *after)) {
+    call.door.callerCharset = platform::CallerCharset::kUtf8;
+    port.SetCharset(call.door.callerCharset);
+  }
+}
+
 }  // namespace
+
+std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1B["); at != std::string_view::npos;
+       at = bytes.find("\x1B[", at + 1)) {
+    int numbers[2] = {0, 0};
+    bool digits[2] = {false, false};
+    int which = 0;
+    for (std::size_t i = at + 2; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        digits[which] = true;
+      } else if (c == ';' && which == 0 && digits[0]) {
+        which = 1;
+      } else if (c == 'R' && which == 1 && digits[1]) {
+        return CursorReport{numbers[0], numbers[1]};
+      } else {
+        break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string EraseUtf8Question(CursorReport askedAt) {
+  const std::string home =
+      "\x1B[" + std::to_string(askedAt.row) + ";" + std::to_string(askedAt.column) + "H";
+  return home + "\x1B[0m  " + home;
+}
+
+bool TakesUtf8(CursorReport before, CursorReport after) {
+  return after.row == before.row && after.column == before.column + 1;
+}
 
 platform::DosVersionInfo DosVersion(const Call& call) {
   platform::DosVersionInfo version = call.machine.dosVersion;
@@ -120,6 +210,15 @@ void StartDoor(Call& call, std::string_view commandLine) {
   display.cursorCol = static_cast<std::int16_t>(local.CursorCol());
   if (door.localMode == 1) return;
 
+  if (caller.dropFileType == dropfiles::DropFileType::Door32Sys &&
+      caller.commType == static_cast<std::int16_t>(dropfiles::CommType::Telnet)) {
+    UseTelnetSocket(call);
+  }
+  door.charsetChoice = platform::CharsetChoiceFrom(call.machine.env);
+  if (door.charsetChoice == platform::CharsetChoice::kUtf8) {
+    door.callerCharset = platform::CallerCharset::kUtf8;
+    call.machine.port.SetCharset(door.callerCharset);
+  }
   OpenCallerPort(call);
   ArmCarrierTrap(call);
 }
@@ -134,11 +233,19 @@ void DetectAnsi(Call& call) {
   port.SendText(" ");
   port.SendText("\x1B[6n");
   Pause(call, 2);
+  const bool askCharset = call.door.charsetChoice == platform::CharsetChoice::kAuto;
+  std::string answer;
   std::uint8_t last = 0;
   while (port.BytesWaiting()) {
     last = port.ReadByte();
+    answer += static_cast<char>(last);
     if (last == '[') {
       call.caller.ansiFlag = -1;
+      if (askCharset) {
+        while (port.BytesWaiting()) answer += static_cast<char>(port.ReadByte());
+        DetectCharset(call, answer);
+        return;
+      }
       port.FlushInput();
       return;
     }

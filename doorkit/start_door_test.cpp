@@ -181,7 +181,85 @@ TEST_F(Probe, ALateAnswerIsNeverTyped) {
   }
 }
 
-TEST(CallerKeys, TakesOutTheProbeAnswerOnly) {
+// HANGDOOR_CHARSET: the caller's terminal as it moves for the character-set question.
+struct CharsetCase {
+  const char* name;
+  const char* choice;              // HANGDOOR_CHARSET
+  std::string firstAnswer;         // to the position request
+  std::string secondAnswer;        // to the character-set question; empty: none
+  platform::CallerCharset result;  // what the call then uses
+  bool asked;                      // the question went out
+};
+
+TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
+  const CharsetCase cases[] = {
+      {"auto, a UTF-8 terminal", "auto", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kUtf8,
+       true},
+      {"auto, a code page 437 terminal", "AUTO", "\x1B[5;10R", "\x1B[5;12R",
+       platform::CallerCharset::kCp437, true},
+      {"auto, no second answer", "auto", "\x1B[5;10R", "", platform::CallerCharset::kCp437, true},
+      {"auto, wrapped to the next row", "auto", "\x1B[5;80R", "\x1B[6;1R",
+       platform::CallerCharset::kCp437, true},
+      {"auto, no ANSI: nothing asked", "auto", "", "", platform::CallerCharset::kCp437, false},
+      {"auto, a broken first answer", "auto", "\x1B[5R", "", platform::CallerCharset::kCp437,
+       false},
+      {"cp437 is the default", "", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kCp437,
+       false},
+      {"unknown is cp437", "latin1", "\x1B[5;10R", "\x1B[5;11R", platform::CallerCharset::kCp437,
+       false},
+      {"utf-8 needs no question", "utf-8", "\x1B[5;10R", "", platform::CallerCharset::kUtf8, false},
+  };
+  for (const CharsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    if (*c.choice) door.machine.env.Set("HANGDOOR_CHARSET", c.choice);
+    door.StartUp();
+    std::string sent = door.line.Received();
+    bool first = false;
+    bool second = false;
+    door.machine.clock.onWait = [&] {
+      sent += door.line.Received();
+      if (!first && sent.find("\x1B[6n") != std::string::npos) {
+        first = true;
+        door.line.Type(c.firstAnswer);
+      }
+      if (!second && sent.find(kUtf8Question) != std::string::npos) {
+        second = true;
+        door.line.Type(c.secondAnswer);
+      }
+    };
+    DetectAnsi(door.call);
+    sent += door.line.Received();
+    EXPECT_EQ(door.call.caller.ansiFlag, c.firstAnswer.empty() ? 0 : -1);
+    EXPECT_EQ(door.call.door.callerCharset, c.result);
+    EXPECT_EQ(second, c.asked);
+    if (c.asked) {
+      EXPECT_EQ(sent, std::string(" \x1B[6n") + std::string(kUtf8Question) +
+                          EraseUtf8Question(*FindCursorReport(c.firstAnswer)));
+    } else {
+      EXPECT_EQ(sent, " \x1B[6n") << "the probe as it has always been";
+    }
+    door.call.machine.port.SendText("\xC9");
+    EXPECT_EQ(door.line.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
+  }
+}
+
+TEST(CallerCharset, CursorReportsAndTheQuestionsPieces) {
+  EXPECT_EQ(FindCursorReport("x\x1B[12;40Ry")->row, 12);
+  EXPECT_EQ(FindCursorReport("\x1B[A\x1B[3;7R")->column, 7);
+  for (const char* none : {"", "\x1B[12;40", "\x1B[;5R", "\x1B[5R", "[1;1R", "\x1B[1;1;1R"}) {
+    EXPECT_FALSE(FindCursorReport(none)) << none;
+  }
+  EXPECT_EQ(EraseUtf8Question({5, 10}), "\x1B[5;10H\x1B[0m  \x1B[5;10H");
+  EXPECT_TRUE(TakesUtf8({5, 10}, {5, 11}));
+  EXPECT_FALSE(TakesUtf8({5, 10}, {5, 12}));
+  EXPECT_FALSE(TakesUtf8({5, 10}, {5, 10}));
+  EXPECT_FALSE(TakesUtf8({5, 80}, {6, 1}));
+}
+
+// The caller's bytes as InputLine gets them: DEL as Backspace, escape sequences and lone ESCs
+// gone, whatever the probe is waiting for; the probe's answer is one of those sequences.
+TEST(CallerKeys, DelIsBackspaceAndEscapeSequencesAreTakenOut) {
   struct Case {
     const char* name;
     bool expecting;
@@ -189,14 +267,28 @@ TEST(CallerKeys, TakesOutTheProbeAnswerOnly) {
     std::string out;
   };
   const Case cases[] = {
-      {"no probe pending: all through", false, "\x1B[1;1Rab", "\x1B[1;1Rab"},
-      {"the answer", true, "\x1B[12;40R", ""},
+      {"keys go through", false, "ab 1\r\b", "ab 1\r\b"},
+      {"DEL is Backspace", false, "a\x7F", "a\b"},
+      {"the probe's answer", true, "\x1B[12;40R", ""},
+      {"an answer nobody waits for", false, "\x1B[1;1Rab", "ab"},
       {"the answer between keys", true, "a\x1B[1;1Rb", "ab"},
-      {"only one answer is taken", true, "\x1B[1;1R\x1B[2;2R", "\x1B[2;2R"},
-      {"an arrow key goes through", true, "\x1B[Ax", "\x1B[Ax"},
-      {"ESC and a letter", true, "\x1Bq", "\x1Bq"},
-      {"ESC [ R is no answer", true, "\x1B[R", "\x1B[R"},
-      {"a report too long", true, "\x1B[123456;1234567R", "\x1B[123456;1234567R"},
+      {"two answers", true, "\x1B[1;1R\x1B[2;2R", ""},
+      {"xterm cursor keys", true, "\x1B[A\x1B[B\x1B[C\x1B[Dx", "x"},
+      {"VT100 application cursor keys", false,
+       "\x1BOA\x1BOD"
+       "y",
+       "y"},
+      {"F1-F4, VT100 and xterm", false, "\x1BOP\x1BOS\x1B[11~", ""},
+      {"F5-F12, VT220 and xterm", false, "\x1B[15~\x1B[17~\x1B[24~", ""},
+      {"modified keys", false, "\x1B[1;5A\x1B[3;2~\x1BO2P", ""},
+      {"Home, End, Insert, Delete, PgUp", false, "\x1B[H\x1B[F\x1B[2~\x1B[3~\x1B[5~", ""},
+      {"the Linux console's F1", false, "\x1B[[Az", "z"},
+      {"ESC and a letter: the letter", false, "\x1Bq", "q"},
+      {"ESC ESC and an arrow", false, "\x1B\x1B[A", ""},
+      {"a lone ESC before ENTER", false, "\x1B\r", "\r"},
+      {"a sequence cut by ENTER", false, "\x1B[12\r", "\r"},
+      {"ESC [ R", true, "\x1B[R", ""},
+      {"a long report", true, "\x1B[123456;1234567R", ""},
       {"keys typed before it", true, "hi\x1B[5;5R", "hi"},
   };
   for (const Case& c : cases) {
@@ -205,11 +297,37 @@ TEST(CallerKeys, TakesOutTheProbeAnswerOnly) {
     if (c.expecting) keys.ExpectProbeAnswer();
     std::string out;
     for (char ch : c.in) {
-      keys.Feed(static_cast<std::uint8_t>(ch));
+      keys.Feed(static_cast<std::uint8_t>(ch), 1000);
       while (keys.Ready()) out += static_cast<char>(keys.Take());
     }
     EXPECT_EQ(out, c.out);
   }
+}
+
+// An ESC waits kLoneEscMs for its sequence: after that it was a lone ESC and the next bytes
+// are typed, even "[" and "A"; within it, pieces of a sequence arriving apart still join.
+// The probe's answer that began in time waits as long as it takes.
+TEST(CallerKeys, ALoneEscIsDecidedAfterAShortTime) {
+  const auto feed = [](CallerKeys& keys, std::string_view bytes, std::int64_t at) {
+    std::string out;
+    for (char ch : bytes) keys.Feed(static_cast<std::uint8_t>(ch), at);
+    while (keys.Ready()) out += static_cast<char>(keys.Take());
+    return out;
+  };
+  CallerKeys keys;
+  EXPECT_EQ(feed(keys, "\x1B", 0), "");
+  EXPECT_EQ(feed(keys, "[A", CallerKeys::kLoneEscMs + 1), "[A");
+  EXPECT_EQ(feed(keys, "\x1B", 5000), "");
+  EXPECT_EQ(feed(keys, "[", 5100), "");
+  EXPECT_EQ(feed(keys, "A", 5200), "");
+  EXPECT_EQ(feed(keys, "k", 5300), "k");
+
+  CallerKeys probe;
+  probe.ProbeAnswerBegun();
+  EXPECT_TRUE(probe.ExpectingProbeAnswer());
+  EXPECT_EQ(feed(probe, "[24;80R", 60'000), "");
+  EXPECT_FALSE(probe.ExpectingProbeAnswer());
+  EXPECT_EQ(feed(probe, "n", 60'001), "n");
 }
 
 }  // namespace

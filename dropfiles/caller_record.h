@@ -25,6 +25,14 @@ enum class DropFileType : std::int16_t {
   UserInfoDat,
   GtUserBbs,  // never written back
   TriBbsSys,
+  Door32Sys,  // never written back
+};
+
+// How DOOR32.SYS says the caller is connected.
+enum class CommType : std::int16_t {
+  Local = 0,   // no caller on a line
+  Serial = 1,  // a serial port: the handle is the COM port number
+  Telnet = 2,  // a telnet socket the BBS left open for the door: the handle is its descriptor
 };
 
 struct CallerRecord {
@@ -111,11 +119,15 @@ struct CallerRecord {
   std::string nodeChatStatus;     // one character from PCBOARD.SYS
   std::string languageExt;        // PCBOARD.SYS's four-character language extension
   std::string recordLockingText;  // DOOR.SYS line 40 (also DORINFOx.DEF line 6), carried
+  // DOOR32.SYS line 1 as a number: 0 local, 1 serial, 2 telnet (see CommType)
+  std::int16_t commType = 0;
+  std::int32_t commHandle = 0;  // DOOR32.SYS line 2: the COM port or the socket's descriptor
 
   // The BBS: the node's configuration, the drop file read and the BBS's own files and names.
   // the BBS's name from line 2 of the node configuration file; "Local" in a local call
   std::string bbsName;
-  std::string systemName;  // the BBS's name as the drop file gives it
+  std::string systemName;   // the BBS's name as the drop file gives it
+  std::string bbsSoftware;  // DOOR32.SYS line 4: the BBS package's name and version
   // the sysop's full name: configuration lines 3 and 4 joined by one blank; TRIBBS.SYS replaces it
   std::string sysopName;
   // full path of the drop file, upper case, from line 1 of the node configuration file

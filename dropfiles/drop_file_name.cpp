@@ -16,7 +16,7 @@ struct NameRule {
   DropFileType type;
 };
 
-constexpr std::array<NameRule, 10> kNameRules = {{
+constexpr std::array<NameRule, 11> kNameRules = {{
     {"PCBOARD.SYS", Match::EndsWith, DropFileType::PcboardSys},
     {"USERS.SYS", Match::EndsWith, DropFileType::UsersSys},
     {"DOOR.SYS", Match::EndsWith, DropFileType::DoorSys},
@@ -27,6 +27,7 @@ constexpr std::array<NameRule, 10> kNameRules = {{
     {"USERINFO.DAT", Match::EndsWith, DropFileType::UserInfoDat},
     {"GTUSER.BBS", Match::EndsWith, DropFileType::GtUserBbs},
     {"TRIBBS.SYS", Match::EndsWith, DropFileType::TriBbsSys},
+    {"DOOR32.SYS", Match::EndsWith, DropFileType::Door32Sys},
 }};
 
 // The last n characters, or all of a shorter text.

@@ -34,6 +34,9 @@ constexpr NameCase kNames[] = {
     {"C:\\BBS\\DOOR.BAK", DropFileType::None},
     {"DOOR.SYS", DropFileType::DoorSys},  // no directory
     {"CHAIN.TXT", DropFileType::ChainTxt},
+    {"/SRV/MYSTIC/TEMP1/DOOR32.SYS", DropFileType::Door32Sys},
+    {"DOOR32.SYS", DropFileType::Door32Sys},
+    {"C:\\BBS\\DOOR32.BAK", DropFileType::None},
     {"C:\\BBS\\door.sys", DropFileType::None},  // the caller upper-cases first
     {"", DropFileType::None},
     {"SYS", DropFileType::None},

@@ -1,10 +1,11 @@
 // The text drop files other than DOOR.SYS: CALLINFO.BBS (WildCat!), CHAIN.TXT (WWIV),
 // DORINFOx.DEF (RBBS-PC and QuickBBS), SFDOORS.DAT (Spitfire), USERINFO.DAT (which comes with a
-// DOOR.SYS), GTUSER.BBS (GT Power) and TRIBBS.SYS. Each reader takes the file's text lines as
-// split from the file (line ends removed, see platform::SplitTextLines), at most the format's
-// count, and fills the caller record; `now` is the moment of reading, which stands in for the
-// logon time where the format gives none. Each writer gives the file's bytes, CR LF after every
-// line. CHAIN.TXT and GTUSER.BBS are never written back.
+// DOOR.SYS), GTUSER.BBS (GT Power), TRIBBS.SYS and DOOR32.SYS (the BBS packages of today). Each
+// reader takes the file's text lines as split from the file (line ends removed, see
+// platform::SplitTextLines), at most the format's count, and fills the caller record; `now` is the
+// moment of reading, which stands in for the logon time where the format gives none. Each writer
+// gives the file's bytes, CR LF after every line. CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are never
+// written back.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ inline constexpr std::size_t kDorInfoLines = 13;
 inline constexpr std::size_t kSfDoorsLines = 33;
 inline constexpr std::size_t kUserInfoLines = 19;
 inline constexpr std::size_t kTriBbsLines = 18;
+inline constexpr std::size_t kDoor32SysLines = 11;
 
 void ReadCallInfo(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
                   CallerRecord& record);
@@ -57,5 +59,12 @@ void ReadGtUser(const std::vector<std::string>& fileLines, const platform::Local
 void ReadTriBbs(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
                 CallerRecord& record);
 std::string WriteTriBbs(const CallerRecord& record, const WriteBackValues& times);
+
+// Comm type 0 (and any type the door does not know) is a local logon; 1 takes the handle as
+// the COM port number, a port outside 1 to 15 making it a local logon as in DOOR.SYS; 2 keeps
+// the handle as the telnet socket's descriptor, with COM port 1 standing for the open line.
+// The emulation line switches ANSI and colour on from 1 (ANSI) up.
+void ReadDoor32Sys(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
+                   CallerRecord& record);
 
 }  // namespace dropfiles

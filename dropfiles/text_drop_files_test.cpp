@@ -611,5 +611,99 @@ TEST(GtUser, LevelsNamesSpeedsAndShortLines) {
   }
 }
 
+// ---- DOOR32.SYS
+
+const std::vector<std::string> kDoor32 = {
+    "2",                    // 1 comm type: telnet
+    "7",                    // 2 socket descriptor
+    "38400",                // 3 speed
+    "Mystic BBS 1.12 A48",  // 4 BBS software
+    "17",                   // 5 record number
+    "JOHN Q PUBLIC",        // 6 real name
+    "Johnny",               // 7 alias
+    "110",                  // 8 level
+    "60",                   // 9 minutes left
+    "1",                    // 10 emulation: ANSI
+    "3",                    // 11 node
+};
+
+TEST(Door32Sys, ReadsTheElevenLines) {
+  CallerRecord r;
+  r.dropFilePath = "DOOR32.SYS";
+  ReadDoor32Sys(kDoor32, kNow, r);
+  EXPECT_EQ(r.dropFileType, DropFileType::Door32Sys);
+  EXPECT_EQ(r.commType, 2);
+  EXPECT_EQ(r.commHandle, 7);
+  EXPECT_EQ(r.baudRate, "38400");
+  EXPECT_EQ(r.bbsSoftware, "Mystic BBS 1.12 A48");
+  EXPECT_EQ(r.recordNumber, 17);
+  EXPECT_EQ(r.userName, "JOHN Q PUBLIC");
+  EXPECT_EQ(r.aliasName, "Johnny");
+  EXPECT_EQ(r.securityLevel, 110);
+  EXPECT_EQ(r.minutesAllowed, 60);
+  EXPECT_EQ(r.ansiFlag, -1);
+  EXPECT_EQ(r.colourFlag, -1);
+  EXPECT_EQ(r.nodeNumber, 3);
+  EXPECT_EQ(r.comPort, 1) << "the open line";
+  EXPECT_EQ(r.localDisplay, -1);
+  EXPECT_EQ(r.logonTimeText, "14:40") << "the file gives none: the moment of reading";
+  EXPECT_EQ(r.logonMinute, 880);
+}
+
+// Each comm type and emulation, short files, LF-only lines as split from the file, and lines
+// that no BBS writes.
+TEST(Door32Sys, CommTypesEmulationAndShortFiles) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::int16_t commType;
+    std::int32_t handle;
+    std::int16_t comPort;
+    const char* baud;
+    std::int16_t ansi;
+    std::int16_t node;
+    std::int16_t minutes;
+  } kCases[] = {
+      {"telnet", kDoor32, 2, 7, 1, "38400", -1, 3, 60},
+      {"local", With(kDoor32, 1, "0"), 0, 7, 0, "LOCAL", -1, 3, 60},
+      {"serial COM2", With(With(kDoor32, 1, "1"), 2, "2"), 1, 2, 2, "38400", -1, 3, 60},
+      {"serial, no usable port", With(With(kDoor32, 1, "1"), 2, "0"), 1, 0, 0, "LOCAL", -1, 3, 60},
+      {"serial, port 16", With(With(kDoor32, 1, "1"), 2, "16"), 1, 16, 0, "LOCAL", -1, 3, 60},
+      {"unknown comm type", With(kDoor32, 1, "5"), 5, 7, 0, "LOCAL", -1, 3, 60},
+      {"emulation 0: ASCII", With(kDoor32, 10, "0"), 2, 7, 1, "38400", 0, 3, 60},
+      {"emulation 2: Avatar", With(kDoor32, 10, "2"), 2, 7, 1, "38400", -1, 3, 60},
+      {"blanks round the lines", With(With(kDoor32, 2, "  7 "), 10, " 1"), 2, 7, 1, "38400", -1, 3,
+       60},
+      {"short: no node", {kDoor32.begin(), kDoor32.begin() + 10}, 2, 7, 1, "38400", -1, 0, 60},
+      {"short: comm type only", {"2"}, 2, 0, 1, "", 0, 0, 0},
+      {"empty", {}, 0, 0, 0, "LOCAL", 0, 0, 0},
+      {"LF-only lines", Lines("2\n5\n9600\nX\n1\nA B\nA\n10\n45\n1\n2\n"), 2, 5, 1, "9600", -1, 2,
+       45},
+      {"handle no number", With(kDoor32, 2, "socket"), 2, 0, 1, "38400", -1, 3, 60},
+      {"negative handle", With(kDoor32, 2, "-1"), 2, -1, 1, "38400", -1, 3, 60},
+      {"extra lines ignored",
+       [] {
+         std::vector<std::string> lines = kDoor32;
+         lines.push_back("99");
+         return lines;
+       }(),
+       2, 7, 1, "38400", -1, 3, 60},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CallerRecord r;
+    ReadDoor32Sys(c.lines, kNow, r);
+    EXPECT_EQ(r.dropFileType, DropFileType::Door32Sys);
+    EXPECT_EQ(r.commType, c.commType);
+    EXPECT_EQ(r.commHandle, c.handle);
+    EXPECT_EQ(r.comPort, c.comPort);
+    EXPECT_EQ(r.baudRate, c.baud);
+    EXPECT_EQ(r.ansiFlag, c.ansi);
+    EXPECT_EQ(r.colourFlag, c.ansi);
+    EXPECT_EQ(r.nodeNumber, c.node);
+    EXPECT_EQ(r.minutesAllowed, c.minutes);
+  }
+}
+
 }  // namespace
 }  // namespace dropfiles

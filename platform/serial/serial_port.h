@@ -11,6 +11,10 @@ namespace platform {
 
 inline constexpr std::int16_t kFossilAnswer = 0x1954;
 
+// The character set of the caller's terminal: code page 437 goes out byte for byte, or as
+// UTF-8 with the caller's typed UTF-8 taken back into code page 437.
+enum class CallerCharset { kCp437, kUtf8 };
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -43,6 +47,13 @@ class SerialPort {
   virtual void DrainOutput(int /*giveUpMs*/) {}
   // Non-zero when carrier detect is off; 0 when the port is not open.
   virtual bool CarrierLost() = 0;
+
+  // A connection the door was handed by its descriptor (a DOOR32.SYS telnet call): FOSSIL
+  // opens from now on drive that socket, speaking telnet on it, instead of standard input and
+  // output. False, and nothing changed, when `fd` is no open stream socket.
+  virtual bool UseTelnetSocket(int /*fd*/) { return false; }
+  // How bytes are sent to and taken from the caller from now on; kept across Close and Open.
+  virtual void SetCharset(CallerCharset /*charset*/) {}
 
   virtual bool IsOpen() const = 0;
   // Descriptor to wait on for received bytes, -1 when not open.

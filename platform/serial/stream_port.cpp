@@ -175,9 +175,34 @@ void StreamPort::OpenUart(int port, int dataBits, int parity, std::int32_t speed
   modemLines_ = ::ioctl(deviceFd_, TIOCMGET, &lines) == 0;
 }
 
+bool StreamPort::UseTelnetSocket(int fd) {
+  if (fd < 0 || ::fcntl(fd, F_GETFD) == -1 || KindOf(fd) != Kind::kSocket) return false;
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  telnetFd_ = fd;
+  return true;
+}
+
 void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std::int32_t speed,
                             int flowControl) {
   mode_ = Mode::kFossil;
+  if (telnetFd_ >= 0) {
+    status = kFossilAnswer;
+    in_ = out_ = telnetFd_;
+    inKind_ = outKind_ = Kind::kSocket;
+    telnet_ = true;
+    softwareFlow_ = (flowControl & kFlowXonXoff) != 0;
+    if (!offered_) {
+      offered_ = true;
+      if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+      held_ += telnetFilter_.Offers();
+      WriteHeld();
+    }
+    return;
+  }
   if (::fcntl(fossilIn_, F_GETFD) == -1 || ::fcntl(fossilOut_, F_GETFD) == -1) {
     status = 0;
     gone_ = true;  // no connection: the door's carrier check ends the call
@@ -222,6 +247,7 @@ void StreamPort::Close() {
   }
   mode_ = Mode::kClosed;
   in_ = out_ = -1;
+  telnet_ = false;
   inKind_ = outKind_ = Kind::kOther;
   termiosFd_ = -1;
   restoreFlags_ = false;
@@ -233,8 +259,29 @@ void StreamPort::Close() {
 }
 
 void StreamPort::Receive(const std::uint8_t* bytes, long count) {
-  for (long i = 0; i < count; ++i) {
-    std::uint8_t b = bytes[i];
+  std::string_view in(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+  std::string data;
+  if (telnet_) {
+    std::string replies;
+    telnetFilter_.Receive(in, data, replies);
+    if (!replies.empty()) {
+      if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+      held_ += replies;  // sent as they are: no escaping, no translation
+    }
+    in = data;
+  }
+  if (charset_ == CallerCharset::kUtf8) {
+    std::string decoded;
+    for (const char c : in) decoder_.Feed(static_cast<std::uint8_t>(c), decoded);
+    Accept(decoded);
+  } else {
+    Accept(in);
+  }
+}
+
+void StreamPort::Accept(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
     if (softwareFlow_ && b == kXoff) {
       paused_ = true;
     } else if (softwareFlow_ && b == kXon) {
@@ -360,7 +407,16 @@ void StreamPort::SendText(std::string_view text) {
     return;
   }
   if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
-  held_.append(text);
+  std::string utf8;
+  if (charset_ == CallerCharset::kUtf8) {
+    AppendCp437AsUtf8(utf8, text);
+    text = utf8;
+  }
+  if (telnet_) {
+    TelnetFilter::Escape(text, held_);  // UTF-8 has no byte 255: only code page 437 doubles
+  } else {
+    held_.append(text);
+  }
   if (!WriteHeld()) return;
   while (held_.size() > kHeldLimit) {
     // While paused only input can change anything; keep reading it so XON is seen.

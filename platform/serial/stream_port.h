@@ -1,6 +1,7 @@
 // The serial port over a real byte stream. Without /FD it opens a tty device itself (the
 // UART: HANGDOOR_COM<n>, else /dev/ttyS<n-1>), with /FD it drives the connection the BBS
-// handed over on two descriptors (the FOSSIL: standard input and output). Everything is
+// handed over on two descriptors (the FOSSIL: standard input and output), or on the telnet
+// socket of a DOOR32.SYS call, where it speaks telnet itself. Everything is
 // non-blocking; sends wait in Clock::Wait, which sleeps in poll(). The device descriptor
 // stays open from the first Open to the destruction of the port, because every idle refresh
 // closes and re-opens the port and closing a tty can hang up the caller.
@@ -14,8 +15,10 @@
 #include <string_view>
 
 #include "platform/serial/serial_port.h"
+#include "platform/serial/telnet.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/video/cp437_utf8.h"
 
 namespace platform {
 
@@ -50,6 +53,8 @@ class StreamPort final : public SerialPort {
   int OutputFd() const override { return paused_ ? -1 : out_; }
   void DrainOutput(int giveUpMs) override;
   bool CarrierLost() override;
+  bool UseTelnetSocket(int fd) override;
+  void SetCharset(CallerCharset charset) override { charset_ = charset; }
   bool IsOpen() const override { return mode_ != Mode::kClosed; }
   int PollFd() const override { return in_; }
 
@@ -69,7 +74,10 @@ class StreamPort final : public SerialPort {
   void Pump();
   // Pump plus the modem's carrier detect and the hang-up signals.
   bool LineGone();
+  // Bytes from the line: telnet taken out, UTF-8 taken back, then Accept.
   void Receive(const std::uint8_t* bytes, long count);
+  // The caller's bytes: XON/XOFF acted on, the rest kept for ReadByte.
+  void Accept(std::string_view bytes);
   long Write(const char* bytes, std::size_t count);
   // Writes what the line takes of the held output now, never waiting; applies the XOFF and
   // stall limits. False when the line was found lost.
@@ -132,6 +140,15 @@ class StreamPort final : public SerialPort {
   HeldBytes held_;
   std::int64_t lastProgress_ = 0;  // the held output last moved, or XOFF was last released
   std::int64_t lastByteSent_ = 0;  // the held output last moved
+
+  // The telnet socket of a DOOR32.SYS call, used by FOSSIL opens instead of fossilIn/Out; the
+  // negotiation belongs to the connection and outlives every idle refresh.
+  int telnetFd_ = -1;
+  bool telnet_ = false;  // the open stream is telnetFd_
+  bool offered_ = false;
+  TelnetFilter telnetFilter_;
+  CallerCharset charset_ = CallerCharset::kCp437;
+  Utf8ToCp437 decoder_;
 };
 
 }  // namespace platform

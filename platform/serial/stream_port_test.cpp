@@ -480,6 +480,108 @@ TEST(StreamPortFossil, AnswersOnlyWhenBothDescriptorsAreOpen) {
   }
 }
 
+// A DOOR32.SYS telnet call: the socket named by its descriptor, nothing else taken for one.
+TEST(StreamPortTelnet, OnlyAnOpenStreamSocketIsTaken) {
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  int stream[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, stream), 0);
+  int datagram[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM, 0, datagram), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int closed = ::dup(stream[0]);
+  ::close(closed);
+  const int file = ::open("/dev/null", O_RDONLY);
+  const struct {
+    const char* name;
+    int fd;
+    bool taken;
+  } cases[] = {
+      {"a stream socket", stream[0], true},
+      {"closed", closed, false},
+      {"negative", -1, false},
+      {"a datagram socket", datagram[0], false},
+      {"a pipe", pipeEnds[0], false},
+      {"a file", file, false},
+      {"far out of range", 1 << 30, false},
+  };
+  for (const auto& c : cases) {
+    StreamPort port(env, clock, -1, -1);
+    EXPECT_EQ(port.UseTelnetSocket(c.fd), c.taken) << c.name;
+  }
+  for (int fd : {stream[0], stream[1], datagram[0], datagram[1], pipeEnds[0], pipeEnds[1], file}) {
+    ::close(fd);
+  }
+}
+
+TEST(StreamPortTelnet, SpeaksTelnetOnTheSocketAndOffersOncePerCall) {
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const int caller = ends[1];
+  // Standard input and output are not the caller's here.
+  StreamPort port(env, clock, -1, -1);
+  ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
+  std::int16_t status = 0;
+  port.Open(1, status, 0, 0, 0, 3, true);
+  EXPECT_EQ(status, kFossilAnswer);
+  const std::string offers("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x03\xFF\xFD\x00", 15);
+  EXPECT_EQ(Receive(caller, offers.size()), offers);
+
+  // The client's answers and wishes, keys among them.
+  Send(caller,
+       "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFB\x1F"
+       "a\r\n\xFF\xFF"
+       "b\r");
+  Send(caller, std::string("\0", 1));
+  EXPECT_EQ(ReceiveAtPort(port, 5),
+            "a\r\xFF"
+            "b\r");
+  EXPECT_FALSE(port.CarrierLost());
+  EXPECT_EQ(Receive(caller, 3), "\xFF\xFE\x1F") << "NAWS refused, the rest taken as asked";
+
+  port.SendText("\xC9\xFF\xCD");
+  EXPECT_EQ(Receive(caller, 4), "\xC9\xFF\xFF\xCD");
+
+  // The idle refresh closes and re-opens: the negotiation is not started again.
+  port.Close();
+  port.Open(1, status, 0, 0, 0, 3, true);
+  port.SendText("z");
+  EXPECT_EQ(Receive(caller, 1), "z");
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+TEST(StreamPortCharset, Utf8CallerGetsCharactersAndTypesThemBack) {
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  for (const bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "/FD");
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    StreamPort port(env, clock, telnet ? -1 : ends[0], telnet ? -1 : ends[0]);
+    if (telnet) {
+      ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
+    }
+    std::int16_t status = 0;
+    port.Open(1, status, 0, 0, 0, 3, true);
+    if (telnet) (void)Receive(ends[1], 15);  // the offers
+    port.SetCharset(CallerCharset::kUtf8);
+    port.SendText("\xC9\xCD\xBB\r\n\xFF");  // ╔═╗, CR LF, the blank of byte 255
+    const std::string want = "\u2554\u2550\u2557\r\n\u00A0";
+    EXPECT_EQ(Receive(ends[1], want.size()), want);
+    Send(ends[1], "x\u00E9\u2500\r");
+    EXPECT_EQ(ReceiveAtPort(port, 4), "x\x82\xC4\r");
+    port.SetCharset(CallerCharset::kCp437);
+    port.SendText("\xC9");
+    EXPECT_EQ(Receive(ends[1], 1), "\xC9");
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
 TEST(StreamPortFossil, PipesLoseCarrierOnEndOfFileOrWhenTheReaderGoes) {
   struct Case {
     const char* name;
