@@ -198,7 +198,7 @@ void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std:
     if (!offered_) {
       offered_ = true;
       if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
-      held_ += telnetFilter_.Offers();
+      held_.append(telnetFilter_.Offers());
       WriteHeld();
     }
     return;
@@ -266,7 +266,7 @@ void StreamPort::Receive(const std::uint8_t* bytes, long count) {
     telnetFilter_.Receive(in, data, replies);
     if (!replies.empty()) {
       if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
-      held_ += replies;  // sent as they are: no escaping, no translation
+      held_.append(replies);  // sent as they are: no escaping, no translation
     }
     in = data;
   }
@@ -413,7 +413,9 @@ void StreamPort::SendText(std::string_view text) {
     text = utf8;
   }
   if (telnet_) {
-    TelnetFilter::Escape(text, held_);  // UTF-8 has no byte 255: only code page 437 doubles
+    std::string escaped;
+    TelnetFilter::Escape(text, escaped);  // UTF-8 has no byte 255: only code page 437 doubles
+    held_.append(escaped);
   } else {
     held_.append(text);
   }
