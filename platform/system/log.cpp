@@ -37,9 +37,7 @@ std::string LogSafeText(std::string_view line) {
   safe.reserve(line.size());
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      safe += "\\\\";
-    } else if (byte < 0x20 || byte >= 0x7F) {
+    if (byte < 0x20 || byte >= 0x7F) {
       safe += "\\x";
       safe += kHexDigits[byte >> 4];
       safe += kHexDigits[byte & 0x0F];

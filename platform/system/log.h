@@ -48,8 +48,8 @@ class SilentLog final : public Log {
 };
 
 // The line as it goes to the log: control characters, DEL and bytes above 127 (code page
-// 437 text of a drop file) written as \xNN, and a backslash as \\, so one event is always one
-// printable line.
+// 437 text of a drop file) written as \xNN, so one event is always one printable line. DOS
+// paths keep their backslashes as the sysop wrote them.
 std::string LogSafeText(std::string_view line);
 
 // The syslog priority of a level with facility user: <PRI> of RFC 3164.

@@ -24,7 +24,7 @@ TEST(LogSafeText, EveryEventStaysOnePrintableLine) {
       {"carrier lost: JOHN DOE", "carrier lost: JOHN DOE"},
       {"line 2\r\nline 3", "line 2\\x0D\\x0Aline 3"},
       {"\x1B[2J", "\\x1B[2J"},
-      {"C:\\BBS\\DOOR.SYS", "C:\\\\BBS\\\\DOOR.SYS"},
+      {"C:\\BBS\\DOOR.SYS", "C:\\BBS\\DOOR.SYS"},
       {"M\x81ller\x7F", "M\\x81ller\\x7F"},
       {std::string_view("a\0b", 3), "a\\x00b"},
   };
