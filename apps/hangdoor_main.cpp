@@ -21,6 +21,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/log.h"
 #include "platform/system/signals.h"
+#include "platform/video/renderer.h"
 
 namespace {
 
@@ -90,9 +91,18 @@ int main(int argc, char** argv) {
   platform::Machine machine{clock, env, files, *console, port, *speaker, shell, hangup, log};
 
   doorkit::Call call(machine);
+  int code = 0;
   try {
     game::RunGame(call, commandLine);
   } catch (const platform::ProgramExit& exit) {
-    return exit.code;
+    code = exit.code;
   }
+  // A local game at a terminal ends as a DOS program did: its last screen (the farewell and
+  // "Returning you to DOS") stays readable once the terminal has its own screen back.
+  if (parsed.local && !console->Headless()) {
+    const std::string last = platform::PlainScreenText(console->Screen(), 1, 23);
+    console.reset();
+    std::fwrite(last.data(), 1, last.size(), stdout);
+  }
+  return code;
 }

@@ -136,4 +136,59 @@ TEST(ProgramInfo, AnythingElseKeepsItsMeaning) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }
 
+// A local game at a terminal ends with its last screen readable on the terminal's own screen:
+// after the alternate screen is left, the text of rows 1 to 23 follows, "Returning you to
+// DOS" last.
+TEST(LocalGame, LeavesItsLastScreenOnTheTerminal) {
+  platform::testing::ScratchDirectory dir;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const std::string name = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int tty = ::open(name.c_str(), O_RDWR);
+    ::dup2(tty, 0);
+    ::dup2(tty, 1);
+    ::close(master);
+    ::unsetenv("HANGDOOR_CONSOLE");
+    ::execl(HANGDOOR_BINARY, "hangdoor", "LOCAL", nullptr);
+    ::_exit(127);
+  }
+  std::string shown;
+  bool ended = false;
+  int status = -1;
+  for (int polls = 0; polls < 400 && !ended; ++polls) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN)) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (shown.find("Ansi Music") != std::string::npos && status == -1) {
+      ::kill(pid, SIGTERM);  // the local game ends as a hang-up ends it
+      status = 0;
+    }
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+  }
+  for (;;) {  // what the door wrote last
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0 || !(ready.revents & POLLIN)) break;
+    char buffer[4096];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(master);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::size_t left = shown.rfind("\x1B[?1049l");
+  ASSERT_NE(left, std::string::npos) << "the alternate screen is left";
+  const std::string after = shown.substr(left);
+  EXPECT_NE(after.find("Returning you to DOS\r\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find("\x1B[?1049h"), std::string::npos);
+}
+
 }  // namespace
