@@ -19,6 +19,7 @@
 #include "platform/system/console_speaker.h"
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
+#include "platform/system/log.h"
 #include "platform/system/signals.h"
 
 namespace {
@@ -41,7 +42,8 @@ int RunFullScreen(platform::Environment& env) {
   platform::SilentSpeaker speaker;
   platform::SystemShell shell(env);
   platform::SignalHangup hangup;
-  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup};
+  platform::SilentLog log;
+  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup, log};
   const int code = config::RunDoorcfg(machine);
   console.reset();  // the terminal's own mode and screen back before anything is said
   if (code != 0) SayCouldNotCreate();
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
       return RunFullScreen(env);
     case config::DoorcfgCommand::Mode::kHelp:
       std::fwrite(config::DoorcfgUsage().data(), 1, config::DoorcfgUsage().size(), stdout);
+      return 0;
+    case config::DoorcfgCommand::Mode::kVersion:
+      std::fputs("doorcfg (Noosecraft) " NOOSE_VERSION "\n", stdout);
       return 0;
     case config::DoorcfgCommand::Mode::kBad:
       std::fprintf(stderr, "doorcfg: %s\n%.*s", command.error.c_str(),

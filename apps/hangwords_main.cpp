@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: hangwords build <dir-of-txt-lists> <outdir>\n"
     "       hangwords list <dir>\n"
+    "       hangwords --help | --version\n"
     "\n"
     "build  reads every *.txt file of the directory, in file-name order, as one category\n"
     "       and writes Categor.eis and <BASE>.dat into <outdir>. A list holds one word a\n"
@@ -187,6 +188,14 @@ int List(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+    std::cout << "hangwords (Noosecraft) " NOOSE_VERSION "\n";
+    return 0;
+  }
   if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
   if (args.size() == 2 && args[0] == "list") return List(args[1]);
   std::cerr << kUsage;

@@ -22,6 +22,7 @@ constexpr Option kOptions[] = {
 constexpr std::string_view kUsage =
     "usage: doorcfg\n"
     "       doorcfg --node N --drop-file PATH --bbs-name NAME --first NAME --last NAME\n"
+    "       doorcfg --help | --version\n"
     "\n"
     "Without arguments doorcfg asks for each node's values on a full screen. With all five\n"
     "options it writes the node's file noscN.cfg in the current directory at once:\n"
@@ -77,6 +78,11 @@ DoorcfgCommand ParseDoorcfgCommand(std::span<const std::string_view> args) {
     DoorcfgCommand help;
     help.mode = DoorcfgCommand::Mode::kHelp;
     return help;
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+    DoorcfgCommand version;
+    version.mode = DoorcfgCommand::Mode::kVersion;
+    return version;
   }
   std::array<std::optional<std::string>, kFieldCount> given;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -1,8 +1,8 @@
-// doorcfg's command line. With no arguments the full-screen utility runs; --help shows the
-// usage; with the five values the node's file is written straight away, for sysops who set
-// up many nodes from a script. The values pass the same checks as the fields: none may be
-// blank, the node takes digits only, the path is upper-cased as typing it would be, and no
-// value may be longer than its field. Pure: the arguments in, what to do out.
+// doorcfg's command line. With no arguments the full-screen utility runs; --help (-h) shows
+// the usage and --version (-V) the version; with the five values the node's file is written
+// straight away, for sysops who set up many nodes from a script. The values pass the same checks as
+// the fields: none may be blank, the node takes digits only, the path is upper-cased as typing it
+// would be, and no value may be longer than its field. Pure: the arguments in, what to do out.
 #pragma once
 
 #include <span>
@@ -14,7 +14,7 @@
 namespace config {
 
 struct DoorcfgCommand {
-  enum class Mode { kInteractive, kHelp, kWrite, kBad };
+  enum class Mode { kInteractive, kHelp, kVersion, kWrite, kBad };
   Mode mode = Mode::kInteractive;
   FieldTexts fields;  // kWrite: the values, each padded to its field
   std::string error;  // kBad: what was wrong

@@ -19,6 +19,9 @@ TEST(DoorcfgCommand, ModesAndTheValuesOfTheScriptForm) {
   EXPECT_EQ(Parse({}).mode, Mode::kInteractive);
   EXPECT_EQ(Parse({"--help"}).mode, Mode::kHelp);
   EXPECT_EQ(Parse({"-h"}).mode, Mode::kHelp);
+  EXPECT_EQ(Parse({"--version"}).mode, Mode::kVersion);
+  EXPECT_EQ(Parse({"-V"}).mode, Mode::kVersion);
+  EXPECT_EQ(Parse({"--version", "--node", "1"}).mode, Mode::kBad);
 
   const DoorcfgCommand command =
       Parse({"--node", "003", "--drop-file", "c:\\bbs\\node3\\door.sys", "--bbs-name=  The Gallows",

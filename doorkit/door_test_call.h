@@ -132,8 +132,8 @@ struct DoorCall {
   platform::testing::CallerLine line;
   platform::testing::TestMachine machine{line.door()};
   CountingPort port{machine.port};
-  platform::Machine counted{machine.clock, machine.env,     machine.files, machine.console,
-                            port,          machine.speaker, machine.shell, machine.hangup};
+  platform::Machine counted{machine.clock,   machine.env,   machine.files,  machine.console, port,
+                            machine.speaker, machine.shell, machine.hangup, machine.log};
   Call call{counted};
   std::string sent;
 };

@@ -6,6 +6,7 @@
 
 #include "config/node_config.h"
 #include "doorkit/end_call.h"
+#include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/drop_file_name.h"
@@ -46,25 +47,30 @@ void AtLocation(int location, Action action) {
 }
 
 using TextReader = void (*)(const std::vector<std::string>&, const platform::LocalTime&,
-                            dropfiles::CallerRecord&);
+                            dropfiles::CallerRecord&, dropfiles::ReadNotes*);
 
-// The line-oriented formats: the type, the location the reader reports and the pure reader.
+// The line-oriented formats: the type, its name for the sysop, the location the reader
+// reports and the pure reader.
 struct TextFormat {
   dropfiles::DropFileType type;
+  std::string_view name;
   int location;
   TextReader read;
 };
 
 constexpr std::array<TextFormat, 9> kTextFormats = {{
-    {dropfiles::DropFileType::DoorSys, kDoorSysLocation, dropfiles::ReadDoorSys},
-    {dropfiles::DropFileType::CallInfoBbs, kCallInfoLocation, dropfiles::ReadCallInfo},
-    {dropfiles::DropFileType::ChainTxt, kChainTxtLocation, dropfiles::ReadChainTxt},
-    {dropfiles::DropFileType::DorInfoDef, kDorInfoLocation, dropfiles::ReadDorInfo},
-    {dropfiles::DropFileType::SfDoorsDat, kSfDoorsLocation, dropfiles::ReadSfDoors},
-    {dropfiles::DropFileType::UserInfoDat, kUserInfoLocation, dropfiles::ReadUserInfo},
-    {dropfiles::DropFileType::GtUserBbs, kGtUserLocation, dropfiles::ReadGtUser},
-    {dropfiles::DropFileType::TriBbsSys, kTriBbsLocation, dropfiles::ReadTriBbs},
-    {dropfiles::DropFileType::Door32Sys, kDoor32SysLocation, dropfiles::ReadDoor32Sys},
+    {dropfiles::DropFileType::DoorSys, "DOOR.SYS", kDoorSysLocation, dropfiles::ReadDoorSys},
+    {dropfiles::DropFileType::CallInfoBbs, "CALLINFO.BBS", kCallInfoLocation,
+     dropfiles::ReadCallInfo},
+    {dropfiles::DropFileType::ChainTxt, "CHAIN.TXT", kChainTxtLocation, dropfiles::ReadChainTxt},
+    {dropfiles::DropFileType::DorInfoDef, "DORINFOx.DEF", kDorInfoLocation, dropfiles::ReadDorInfo},
+    {dropfiles::DropFileType::SfDoorsDat, "SFDOORS.DAT", kSfDoorsLocation, dropfiles::ReadSfDoors},
+    {dropfiles::DropFileType::UserInfoDat, "USERINFO.DAT", kUserInfoLocation,
+     dropfiles::ReadUserInfo},
+    {dropfiles::DropFileType::GtUserBbs, "GTUSER.BBS", kGtUserLocation, dropfiles::ReadGtUser},
+    {dropfiles::DropFileType::TriBbsSys, "TRIBBS.SYS", kTriBbsLocation, dropfiles::ReadTriBbs},
+    {dropfiles::DropFileType::Door32Sys, "DOOR32.SYS", kDoor32SysLocation,
+     dropfiles::ReadDoor32Sys},
 }};
 
 const TextFormat& FormatOf(dropfiles::DropFileType type) {
@@ -75,16 +81,18 @@ const TextFormat& FormatOf(dropfiles::DropFileType type) {
 }
 
 // The common steps of a line-oriented reader: the type first, then the existence check, then
-// the lines (CR LF or LF) into the record.
+// the lines (CR LF or LF) into the record. What the reader noticed goes to the sysop's log.
 void ReadTextFile(Call& call, const std::string& path, dropfiles::DropFileType type) {
   const TextFormat& format = FormatOf(type);
   call.caller.dropFileType = type;
   CheckDropFile(call, path, format.location);
+  dropfiles::ReadNotes notes;
   AtLocation(format.location, [&] {
     const std::vector<std::string> lines =
         platform::SplitTextLines(call.machine.files.ReadAll(path));
-    format.read(lines, call.machine.clock.Now(), call.caller);
+    format.read(lines, call.machine.clock.Now(), call.caller, &notes);
   });
+  if (!notes.empty()) LogDefectiveDropFile(call, format.name, path, notes);
 }
 
 // GTUSER.BBS names neither port nor node: lines 5 and 6 of the node configuration file do,
@@ -122,7 +130,10 @@ void WriteRecordBack(const platform::FileSystem& files, const std::string& path,
   }
 }
 
-[[noreturn]] void ShortPcboardSys(Call& call) {
+[[noreturn]] void ShortPcboardSys(Call& call, const std::string& path) {
+  LogRefused(call, "refused drop file: PCBOARD.SYS " + DescribePath(call.machine, path) +
+                       " is missing or shorter than its " +
+                       std::to_string(dropfiles::kPcboardSysLength) + " bytes");
   screen::BeepLocal(call.display);
   screen::ShowLocal(call.display, 0, 0, "Error reading PCBOARD.SYS", screen::kWhite, screen::kBlack,
                     true);
@@ -162,7 +173,7 @@ void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
     } catch (const platform::DosError&) {
       whole = false;
     }
-    if (!whole) ShortPcboardSys(call);
+    if (!whole) ShortPcboardSys(call, sysPath);
   } else {
     CheckDropFile(call, sysPath, location);
   }
@@ -171,7 +182,12 @@ void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
                               type, caller);
   });
   // No connect speed: PCBoard did not mean the door to run. End at once, writing nothing.
-  if (caller.baudRate.empty()) throw platform::ProgramExit{0};
+  if (caller.baudRate.empty()) {
+    LogRefused(call, "refused drop file: PCBOARD.SYS " + DescribePath(call.machine, sysPath) +
+                         " gives no connect speed, so PCBoard meant no door to run; "
+                         "ended without a call");
+    throw platform::ProgramExit{0};
+  }
   AtLocation(location, [&] {
     ReadPcboardDat(call);
     dropfiles::ReadUsersRecord(
@@ -204,6 +220,10 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
 }
 
 [[noreturn]] void ConfigurationError(Call& call) {
+  LogRefused(call, "refused drop file " + DescribePath(call.machine, call.caller.dropFilePath) +
+                       " (line 1 of the node configuration file): its name is none of USERS.SYS, "
+                       "PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+                       "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS");
   screen::BeepLocal(call.display);
   screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,
@@ -249,7 +269,8 @@ void CheckDropFile(Call& call, const std::string& path, int location) {
   screen::ShowLocal(call.display, 19, 20, "Error reading System File!!", screen::kLightRed,
                     screen::kBlack, false);
   WaitForLocalKey(call, 3);
-  ReportError(call, platform::dos_error::kFileNotFound, location);
+  ReportError(call, platform::dos_error::kFileNotFound, location,
+              "drop file " + DescribePath(call.machine, path) + " not found");
 }
 
 void LoadDropFile(Call& call) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "doorkit/drop_file_io.h"
+#include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
@@ -99,12 +100,26 @@ void EndCall(Call& call, std::string_view farewell) {
     screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
     screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", screen::kWhite, screen::kBlack,
                       true);
+    LogEndOfCall(call, "a local call");
   } else {
     if (platform::UpperCase(farewell) == "Y") ShowFarewell(call);
     try {
       SaveDropFile(call);
     } catch (const platform::DosError& error) {
-      ReportError(call, error.Number(), error.Location());
+      ReportError(call, error.Number(), error.Location(),
+                  std::string("writing the drop file back: ") + error.what());
+    }
+    switch (call.caller.dropFileType) {
+      case dropfiles::DropFileType::None:
+        LogEndOfCall(call, "no drop file had been read to write back");
+        break;
+      case dropfiles::DropFileType::ChainTxt:
+      case dropfiles::DropFileType::GtUserBbs:
+        LogEndOfCall(call, "drop file left as the BBS wrote it");
+        break;
+      default:
+        LogEndOfCall(call, "drop file written back");
+        break;
     }
   }
   GiveBackPort(call);
@@ -112,9 +127,10 @@ void EndCall(Call& call, std::string_view farewell) {
   throw platform::ProgramExit{0};
 }
 
-void ReportError(Call& call, int errorNumber, int location) {
+void ReportError(Call& call, int errorNumber, int location, std::string_view detail) {
   call.ending = true;
   call.configFile.reset();
+  LogTrappedError(call, errorNumber, location, detail);
   if (location >= 10 && location <= 70 && location % 10 == 0) {
     call.door.localMode = 1;
     call.caller.localDisplay = -1;
@@ -142,6 +158,7 @@ void ReportError(Call& call, int errorNumber, int location) {
         screen::kWhite, screen::kBlack, false);
     Pause(call, 2);
   }
+  LogEndOfCall(call, "drop file left as it was");
   GiveBackPort(call);
   call.machine.console.Present();
   throw platform::ProgramExit{0};

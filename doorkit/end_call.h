@@ -13,8 +13,10 @@ namespace doorkit {
 [[noreturn]] void EndCall(Call& call, std::string_view farewell);
 
 // Shows the error on the local console, appends it to PORTIX.ERR and ends the program
-// without writing the drop file back.
-[[noreturn]] void ReportError(Call& call, int errorNumber, int location);
+// without writing the drop file back. `detail` (what failed, with its path and the system's
+// reason) goes with the error to the sysop's log.
+[[noreturn]] void ReportError(Call& call, int errorNumber, int location,
+                              std::string_view detail = {});
 
 // The message the error trap shows for a run-time error number ("Undefined error" for a
 // number it does not know).

@@ -9,6 +9,7 @@
 #include "doorkit/port.h"
 #include "doorkit/status_line.h"
 #include "doorkit/sysop_keys.h"
+#include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/system/clock.h"
 #include "platform/system/memory.h"
@@ -250,6 +251,7 @@ void CheckIdleAndTime(Call& call) {
 }
 
 void OnCarrierLost(Call& call) {
+  LogCarrierLost(call);
   if (call.caller.localDisplay == -1) {
     screen::ClearScreen(call.display, screen::kBlack);
     screen::ShowLocal(call.display, 10, 20, "Carrier lost ...", screen::kLightRed, screen::kBlack,

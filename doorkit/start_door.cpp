@@ -10,6 +10,7 @@
 #include "doorkit/end_call.h"
 #include "doorkit/port.h"
 #include "doorkit/status_line.h"
+#include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/system/clock.h"
 #include "platform/system/errors.h"
@@ -48,6 +49,7 @@ void SetLocalCallValues(Call& call) {
 }
 
 [[noreturn]] void NoConfigurationFile(Call& call) {
+  LogRefused(call, "no node configuration file named on the command line");
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
   screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, 0xCF);
@@ -57,9 +59,24 @@ void SetLocalCallValues(Call& call) {
   throw platform::ProgramExit{0};
 }
 
+// A file that cannot be opened or lacks a line goes to the error trap as ever, its message
+// saying which file it was, where it is and what was wrong.
 void ReadConfiguration(Call& call) {
-  call.configFile.emplace(call.machine.files.OpenText(call.door.commandLine));
-  const config::NodeConfig node = config::ReadNodeConfig(*call.configFile, call.machine.env);
+  config::NodeConfig node;
+  try {
+    call.configFile.emplace(call.machine.files.OpenText(call.door.commandLine));
+    node = config::ReadNodeConfig(*call.configFile, call.machine.env);
+  } catch (const platform::DosError& error) {
+    std::string reason = error.what();
+    if (error.Number() == platform::dos_error::kInputPastEnd) {
+      reason =
+          "fewer than the 4 lines it needs (drop-file path, BBS name, sysop's first and "
+          "last name)";
+    }
+    throw platform::DosError(error.Number(), error.Location(),
+                             "node configuration file " +
+                                 DescribePath(call.machine, call.door.commandLine) + ": " + reason);
+  }
   call.caller.dropFilePath = node.dropFilePath;
   call.caller.bbsName = node.bbsName;
   call.caller.sysopName = node.sysopName;

@@ -168,9 +168,11 @@ void WriteSpecial(int special, const CallerRecord& record, const WriteBackValues
 }  // namespace
 
 void ReadCallInfo(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                  CallerRecord& record) {
+                  CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::CallInfoBbs;
-  ReadLines(kLines, DropLines(fileLines, kCallInfoLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kCallInfoLines, notes);
+  ReadLines(kLines, DropLines(fileLines, kCallInfoLines, /*trim=*/true), ReadSpecial, record,
+            notes);
   record.localDisplay = -1;
   // A file cut short before line 11 gives no logon time: the minutes on count from now.
   if (record.logonTimeText.empty()) TakeLogonTimeFromClock(now, record);

@@ -70,9 +70,11 @@ void ReadSpecial(int special, const std::string& line, CallerRecord& record) {
 }  // namespace
 
 void ReadChainTxt(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                  CallerRecord& record) {
+                  CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::ChainTxt;
-  ReadLines(kLines, DropLines(fileLines, kChainTxtLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kChainTxtLines, notes);
+  ReadLines(kLines, DropLines(fileLines, kChainTxtLines, /*trim=*/true), ReadSpecial, record,
+            notes);
   record.localDisplay = -1;
   record.nodeNumber = 1;
   TakeLogonTimeFromClock(now, record);

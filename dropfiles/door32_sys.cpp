@@ -58,9 +58,11 @@ void ReadSpecial(int special, const std::string& line, CallerRecord& record) {
 }  // namespace
 
 void ReadDoor32Sys(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                   CallerRecord& record) {
+                   CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::Door32Sys;
-  ReadLines(kLines, DropLines(fileLines, kDoor32SysLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kDoor32SysLines, notes);
+  ReadLines(kLines, DropLines(fileLines, kDoor32SysLines, /*trim=*/true), ReadSpecial, record,
+            notes);
   record.localDisplay = -1;
   switch (static_cast<CommType>(record.commType)) {
     case CommType::Serial:

@@ -4,8 +4,8 @@
 #include "dropfiles/door_sys.h"
 
 #include <algorithm>
-
 #include <array>
+#include <cstdint>
 
 #include "dropfiles/drop_file_text.h"
 #include "platform/system/text_number.h"
@@ -126,15 +126,18 @@ std::string LastCallDateOf(std::string_view line) {
   return date;
 }
 
-void ReadLine(const LineRule& rule, const std::string& line, CallerRecord& record) {
+void ReadLine(std::size_t n, const LineRule& rule, const std::string& line, CallerRecord& record,
+              ReadNotes* notes) {
   switch (rule.kind) {
     case Kind::Text:
       record.*rule.text = line;
       break;
     case Kind::Int16:
+      NoteNumber(n, line, INT16_MIN, INT16_MAX, notes);
       record.*rule.int16 = platform::ToInt16(line);
       break;
     case Kind::Int32:
+      NoteNumber(n, line, INT32_MIN, INT32_MAX, notes);
       record.*rule.int32 = platform::ToInt32(line);
       break;
     case Kind::YSwitch:
@@ -151,6 +154,7 @@ void ReadLine(const LineRule& rule, const std::string& line, CallerRecord& recor
       record.lastCallDate = LastCallDateOf(line);
       break;
     case Kind::TimeLeft:
+      NoteNumber(n, line, INT16_MIN, INT16_MAX, notes);
       record.minutesAllowed = platform::ToInt16(line);
       break;
     case Kind::Graphics:
@@ -218,11 +222,14 @@ void WriteLine(const LineRule& rule, const CallerRecord& record, const WriteBack
 }  // namespace
 
 void ReadDoorSys(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                 CallerRecord& record) {
+                 CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::DoorSys;
   record.doorSysLinesRead = static_cast<std::int16_t>(std::min(fileLines.size(), kDoorSysLines));
   const DropLines lines(fileLines, kDoorSysLines, /*trim=*/true);
-  for (std::size_t n = 1; n <= kDoorSysLines; ++n) ReadLine(kLines[n - 1], lines[n], record);
+  NoteMissingLines(fileLines.size(), kDoorSysShortLines, notes);
+  for (std::size_t n = 1; n <= kDoorSysLines; ++n) {
+    ReadLine(n, kLines[n - 1], lines[n], record, notes);
+  }
   // The port after the speed: a port the door cannot use turns the call into a local logon.
   TakeComPort(record.comPortText, record);
   if (record.logonTimeText.empty()) TakeLogonTimeFromClock(now, record);

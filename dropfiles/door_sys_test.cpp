@@ -394,5 +394,42 @@ TEST(DoorSys, SurvivesInputNoBbsWrites) {
   EXPECT_EQ(Read(Line(10, std::string(1 << 20, 'A'))).userName.size(), 1u << 20);
 }
 
+// The notes a sysop's log gets: a file shorter than the old 31-line form, and the number
+// lines (time left among them) that hold no number or one the field cannot hold. The record
+// is the same with or without them.
+TEST(DoorSys, NotesOnShortFilesAndNumbersThatDoNotFit) {
+  auto with = [](std::vector<std::string> lines, std::size_t n, std::string text) {
+    lines.at(n - 1) = std::move(text);
+    return lines;
+  };
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {kFullFile, {}},
+      {std::vector<std::string>(kFullFile.begin(), kFullFile.begin() + 31), {}},
+      {std::vector<std::string>(kFullFile.begin(), kFullFile.begin() + 30),
+       {"the file has 30 lines of the 31 its format needs: line 31 reads as empty"}},
+      {std::vector<std::string>(kFullFile.begin(), kFullFile.begin() + 1),
+       {"the file has 1 line of the 31 its format needs: lines 2 to 31 read as empty"}},
+      {with(kFullFile, 19, "lots"), {"line 19 \"lots\" is not a number, read as 0"}},
+      {with(with(kFullFile, 4, "70000"), 15, "-3000000000"),
+       {"line 4 \"70000\" is outside -32768 to 32767, read as 32767",
+        "line 15 \"-3000000000\" is outside -2147483648 to 2147483647, read as -2147483648"}},
+      {with(kFullFile, 16, "+42"), {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.lines.size());
+    CallerRecord plain;
+    CallerRecord noted;
+    ReadNotes notes;
+    ReadDoorSys(c.lines, {1993, 12, 21, 14, 40, 9}, plain);
+    ReadDoorSys(c.lines, {1993, 12, 21, 14, 40, 9}, noted, &notes);
+    EXPECT_EQ(notes, c.expected);
+    EXPECT_EQ(WriteDoorSys(noted, {}), WriteDoorSys(plain, {}));
+    EXPECT_EQ(noted.minutesAllowed, plain.minutesAllowed);
+  }
+}
+
 }  // namespace
 }  // namespace dropfiles

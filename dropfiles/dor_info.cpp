@@ -94,9 +94,10 @@ void WriteSpecial(int special, const CallerRecord& record, const WriteBackValues
 }  // namespace
 
 void ReadDorInfo(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                 CallerRecord& record) {
+                 CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::DorInfoDef;
-  ReadLines(kLines, DropLines(fileLines, kDorInfoLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kDorInfoLines - 1, notes);
+  ReadLines(kLines, DropLines(fileLines, kDorInfoLines, /*trim=*/true), ReadSpecial, record, notes);
   TakeComPort(record.comPortText, record);
   // The node is the x of DORINFOx.DEF: the 8th of the path's last twelve characters.
   const std::string_view path = record.dropFilePath;

@@ -20,6 +20,36 @@ const std::string& DropLines::operator[](std::size_t lineNumber) const {
   return lines_.at(lineNumber - 1);
 }
 
+void NoteMissingLines(std::size_t have, std::size_t needed, ReadNotes* notes) {
+  if (notes == nullptr || have >= needed) return;
+  std::string note = "the file has " + std::to_string(have) + (have == 1 ? " line" : " lines") +
+                     " of the " + std::to_string(needed) + " its format needs: ";
+  note += have + 1 == needed
+              ? "line " + std::to_string(needed) + " reads"
+              : "lines " + std::to_string(have + 1) + " to " + std::to_string(needed) + " read";
+  note += " as empty";
+  notes->push_back(std::move(note));
+}
+
+void NoteNumber(std::size_t lineNumber, std::string_view line, std::int64_t min, std::int64_t max,
+                ReadNotes* notes) {
+  if (notes == nullptr) return;
+  const std::string_view text = TrimBlanks(line);
+  if (text.empty()) return;
+  std::size_t digit = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (digit < text.size() && text[digit] == '.') ++digit;
+  const std::string where = "line " + std::to_string(lineNumber) + " \"" + std::string(text) + "\"";
+  if (digit >= text.size() || text[digit] < '0' || text[digit] > '9') {
+    notes->push_back(where + " is not a number, read as 0");
+    return;
+  }
+  const std::int64_t value = platform::RoundHalfEven(platform::TextValue(text));
+  if (value < min || value > max) {
+    notes->push_back(where + " is outside " + std::to_string(min) + " to " + std::to_string(max) +
+                     ", read as " + std::to_string(std::clamp(value, min, max)));
+  }
+}
+
 std::int16_t YSwitch(std::string_view line) {
   return line == "Y" ? -1 : 0;
 }

@@ -19,6 +19,20 @@ namespace dropfiles {
 // Blanks (spaces, not tabs) removed from both ends, as the BBS readers trim a line.
 using platform::TrimBlanks;
 
+// What a reader noticed in a file it still loaded as the format says: lines the format has
+// and the file lacks, a number line that holds no number or one its field cannot hold. One
+// sentence each, for the sysop's log; the record is filled the same with or without them.
+using ReadNotes = std::vector<std::string>;
+
+// Notes, when a file of `have` lines has fewer than the `needed` lines of its format, which
+// lines read as empty. Nothing when `notes` is null.
+void NoteMissingLines(std::size_t have, std::size_t needed, ReadNotes* notes);
+// Notes a number line read into a field of [min, max]: a line that is not empty and holds no
+// number (it reads as 0), or a number outside the field (it is clamped). Nothing when `notes`
+// is null.
+void NoteNumber(std::size_t lineNumber, std::string_view line, std::int64_t min, std::int64_t max,
+                ReadNotes* notes);
+
 // A drop file's lines as a reader sees them, numbered from 1: the first `maxLines` of the
 // file, each trimmed when `trim` is set; lines past the end of the file read as empty.
 class DropLines {

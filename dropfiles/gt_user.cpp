@@ -53,7 +53,7 @@ void TakeSpeed(std::string_view speed, CallerRecord& record) {
 }  // namespace
 
 void ReadGtUser(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                CallerRecord& record) {
+                CallerRecord& record, ReadNotes*) {
   record.dropFileType = DropFileType::GtUserBbs;
   const DropLines lines(fileLines, 1, /*trim=*/true);
   const std::string_view line = lines[1];

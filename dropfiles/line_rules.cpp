@@ -1,12 +1,14 @@
 // The common line kinds of the text drop-file tables.
 #include "dropfiles/line_rules.h"
 
+#include <cstdint>
+
 #include "platform/system/text_number.h"
 
 namespace dropfiles {
 
 void ReadLines(std::span<const LineRule> rules, const DropLines& lines, SpecialReader special,
-               CallerRecord& record) {
+               CallerRecord& record, ReadNotes* notes) {
   for (std::size_t n = 1; n <= rules.size(); ++n) {
     const LineRule& rule = rules[n - 1];
     const std::string& line = lines[n];
@@ -20,9 +22,11 @@ void ReadLines(std::span<const LineRule> rules, const DropLines& lines, SpecialR
         if (!line.empty()) record.*rule.text = line;
         break;
       case LineKind::Int16:
+        NoteNumber(n, line, INT16_MIN, INT16_MAX, notes);
         record.*rule.int16 = platform::ToInt16(line);
         break;
       case LineKind::Int32:
+        NoteNumber(n, line, INT32_MIN, INT32_MAX, notes);
         record.*rule.int32 = platform::ToInt32(line);
         break;
       case LineKind::Special:

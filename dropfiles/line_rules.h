@@ -56,9 +56,10 @@ using SpecialWriter = void (*)(int special, const CallerRecord& record,
                                const WriteBackValues& times, DropFileWriter& out);
 
 // Reads lines 1 to rules.size() into the record in order (a later line may override what an
-// earlier one set, as the BBS formats expect).
+// earlier one set, as the BBS formats expect). Number lines that hold no number or one their
+// field cannot hold are noted in `notes` when it is given.
 void ReadLines(std::span<const LineRule> rules, const DropLines& lines, SpecialReader special,
-               CallerRecord& record);
+               CallerRecord& record, ReadNotes* notes = nullptr);
 
 // Writes the first `count` lines of the table.
 void WriteLines(std::span<const LineRule> rules, std::size_t count, const CallerRecord& record,

@@ -109,13 +109,14 @@ void WriteSpecial(int special, const CallerRecord& record, const WriteBackValues
 }  // namespace
 
 void ReadSfDoors(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                 CallerRecord& record) {
+                 CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::SfDoorsDat;
   record.localDisplay = -1;
   record.lastCallDate = ShortDate(now);
   TakeLogonTimeFromClock(now, record);  // the minute of the day stays the clock's
   record.timesOn = 1;
-  ReadLines(kLines, DropLines(fileLines, kSfDoorsLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kSfDoorsLines - 1, notes);
+  ReadLines(kLines, DropLines(fileLines, kSfDoorsLines, /*trim=*/true), ReadSpecial, record, notes);
 }
 
 std::string WriteSfDoors(const CallerRecord& record, const WriteBackValues& times) {

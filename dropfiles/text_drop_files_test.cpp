@@ -302,6 +302,39 @@ TEST(DorInfo, ReadsTheFileAndWritesItBack) {
   EXPECT_EQ(WriteDorInfo(short12, {.minutesLeft = 15, .localMode = true}), Bytes(expected));
 }
 
+// A file read with notes fills the record exactly as without; the notes say which lines the
+// file lacks (a 12-line file is whole, the 13th being optional) and which number lines hold
+// no number or one their field cannot hold.
+TEST(DorInfo, NotesOnShortFilesAndNumbersThatDoNotFit) {
+  const struct {
+    std::vector<std::string> lines;
+    ReadNotes expected;
+  } kCases[] = {
+      {kDorInfo, {}},
+      {std::vector<std::string>(kDorInfo.begin(), kDorInfo.begin() + 12), {}},
+      {std::vector<std::string>(kDorInfo.begin(), kDorInfo.begin() + 11),
+       {"the file has 11 lines of the 12 its format needs: line 12 reads as empty"}},
+      {std::vector<std::string>(kDorInfo.begin(), kDorInfo.begin() + 3),
+       {"the file has 3 lines of the 12 its format needs: lines 4 to 12 read as empty"}},
+      {With(kDorInfo, 11, "ABC"), {"line 11 \"ABC\" is not a number, read as 0"}},
+      {With(kDorInfo, 11, "-.5"), {}},
+      {With(kDorInfo, 11, "9999999999"),
+       {"line 11 \"9999999999\" is outside -2147483648 to 2147483647, read as 2147483647"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.lines.size());
+    CallerRecord plain;
+    plain.dropFilePath = "DORINFO1.DEF";
+    CallerRecord noted = plain;
+    ReadNotes notes;
+    ReadDorInfo(c.lines, kNow, plain);
+    ReadDorInfo(c.lines, kNow, noted, &notes);
+    EXPECT_EQ(notes, c.expected);
+    EXPECT_EQ(WriteDorInfo(noted, kTaken), WriteDorInfo(plain, kTaken));
+    EXPECT_EQ(noted.securityLevel, plain.securityLevel);
+  }
+}
+
 TEST(DorInfo, SpeedGraphicsAndNode) {
   const struct {
     const char* path;

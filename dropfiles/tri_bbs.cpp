@@ -110,9 +110,10 @@ void WriteSpecial(int special, const CallerRecord& record, const WriteBackValues
 }  // namespace
 
 void ReadTriBbs(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                CallerRecord& record) {
+                CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::TriBbsSys;
-  ReadLines(kLines, DropLines(fileLines, kTriBbsLines, /*trim=*/false), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kTriBbsLines, notes);
+  ReadLines(kLines, DropLines(fileLines, kTriBbsLines, /*trim=*/false), ReadSpecial, record, notes);
   record.localDisplay = -1;
   TakeLogonTimeFromClock(now, record);
   record.timesOn = 1;

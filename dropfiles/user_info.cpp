@@ -79,9 +79,11 @@ void WriteSpecial(int special, const CallerRecord& record, const WriteBackValues
 }  // namespace
 
 void ReadUserInfo(const std::vector<std::string>& fileLines, const platform::LocalTime& now,
-                  CallerRecord& record) {
+                  CallerRecord& record, ReadNotes* notes) {
   record.dropFileType = DropFileType::UserInfoDat;
-  ReadLines(kLines, DropLines(fileLines, kUserInfoLines, /*trim=*/true), ReadSpecial, record);
+  NoteMissingLines(fileLines.size(), kUserInfoLines, notes);
+  ReadLines(kLines, DropLines(fileLines, kUserInfoLines, /*trim=*/true), ReadSpecial, record,
+            notes);
   if (record.logonTimeText.empty()) TakeLogonTimeFromClock(now, record);
 }
 

@@ -183,9 +183,9 @@ void RunGame(doorkit::Call& call, std::string_view commandLine) {
     AskAnsiMusic(game);
     PlayGame(game);
   } catch (const platform::DosError& error) {
-    doorkit::ReportError(call, error.Number(), error.Location());
+    doorkit::ReportError(call, error.Number(), error.Location(), error.what());
   } catch (const std::bad_alloc&) {
-    doorkit::ReportError(call, 7, 0);  // Out of Memory
+    doorkit::ReportError(call, 7, 0, "out of memory");
   }
 }
 

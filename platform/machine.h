@@ -1,4 +1,5 @@
 // The machine a call runs on: every platform service the door uses, passed explicitly.
+// `log` is the sysop's log (syslog in the programs).
 // The programs build one from the real services; tests build one from doubles.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "platform/serial/serial_port.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/log.h"
 #include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 
@@ -27,6 +29,7 @@ struct Machine {
   Speaker& speaker;
   Shell& shell;
   Hangup& hangup;
+  Log& log;
   DosVersionInfo dosVersion{};
 };
 

@@ -1,6 +1,6 @@
 // Test doubles for the platform services: a settable clock whose waits advance time, an
 // environment from a map, a console with an in-memory screen and scripted keys, and a
-// speaker and shell that record what they were asked to do. Never linked into a program.
+// speaker, shell and log that record what they were asked to do. Never linked into a program.
 #pragma once
 
 #include <deque>
@@ -13,6 +13,7 @@
 #include "platform/console/shell.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/log.h"
 #include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 #include "platform/video/text_screen.h"
@@ -109,6 +110,25 @@ class RecordingShell final : public Shell {
   int runs = 0;
   // Runs while the terminal is handed over: lets a test spend the sysop's time in the shell.
   std::function<void()> onRun;
+};
+
+// The sysop's log as a list of lines.
+class RecordingLog final : public Log {
+ public:
+  struct Entry {
+    LogLevel level;
+    std::string text;
+  };
+  void Write(LogLevel level, std::string_view line) override {
+    entries.push_back({level, std::string(line)});
+  }
+  // Every line, each followed by a new line.
+  std::string Text() const {
+    std::string all;
+    for (const Entry& entry : entries) all += entry.text + "\n";
+    return all;
+  }
+  std::vector<Entry> entries;
 };
 
 // A hang-up the test raises by hand, as SIGHUP or SIGTERM would.

@@ -1,8 +1,8 @@
 // A whole machine of doubles for running calls in-process: a settable clock, a map
 // environment, the real file system (relative paths from the test's working directory), a
 // scripted console, the real serial component over a descriptor the test holds the other end
-// of (a socketpair, as a BBS hands a native door its caller), and a recording speaker and
-// shell.
+// of (a socketpair, as a BBS hands a native door its caller), and a recording speaker,
+// shell and log.
 #pragma once
 
 #include <sys/socket.h>
@@ -28,7 +28,8 @@ struct TestMachine {
   RecordingSpeaker speaker;
   RecordingShell shell;
   ManualHangup hangup;
-  Machine machine{clock, env, files, console, port, speaker, shell, hangup};
+  RecordingLog log;
+  Machine machine{clock, env, files, console, port, speaker, shell, hangup, log};
 };
 
 // A connected pair of stream sockets: [0] for the door, [1] for the test playing the caller.

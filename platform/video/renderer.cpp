@@ -114,6 +114,26 @@ class CellWriter {
 
 }  // namespace
 
+std::string PlainScreenText(const TextScreen& screen, int fromRow, int toRow) {
+  std::string text;
+  std::string blankRows;
+  for (int row = fromRow; row <= toRow; ++row) {
+    const std::string cells = screen.RowText(row);
+    const std::size_t end = cells.find_last_not_of(' ');
+    if (end == std::string::npos) {
+      blankRows += '\n';
+      continue;
+    }
+    text += blankRows;
+    blankRows.clear();
+    for (std::size_t i = 0; i <= end; ++i) {
+      AppendUtf8(text, Cp437ToUnicode(static_cast<unsigned char>(cells[i])));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte < 0x20) return kLowGlyphs[byte];
   if (byte == 0x7F) return 0x2302;  // ⌂

@@ -27,6 +27,11 @@ struct RenderOptions {
 // whole screen is drawn (after a clear).
 std::string RenderFrame(const Frame* previous, const Frame& now, const RenderOptions& options);
 
+// Rows `fromRow` to `toRow` of the screen as plain UTF-8 text for a terminal's main screen,
+// one line each with its trailing blanks removed, the empty rows at the end left out; for
+// leaving the last screen of a local game readable after the door ends.
+std::string PlainScreenText(const TextScreen& screen, int fromRow, int toRow);
+
 // The Unicode character of a CP437 byte, as the PC's character generator draws it.
 char32_t Cp437ToUnicode(unsigned char byte);
 void AppendUtf8(std::string& out, char32_t ch);

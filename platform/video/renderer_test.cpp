@@ -322,5 +322,16 @@ TEST(CaptureFrame, TakesCellsAndCursor) {
   EXPECT_FALSE(frame.cursorVisible);
 }
 
+TEST(PlainScreenText, TheRowsAsUtf8LinesWithoutTrailingBlanksOrEmptyRowsAtTheEnd) {
+  TextScreen screen;
+  screen.Put(2, 3, 'H', 0x1E);
+  screen.Put(2, 4, 'i', 0x07);
+  screen.Put(4, 1, 0xC9, 0x0E);  // a box corner
+  screen.Put(4, 2, 0xCD, 0x0E);
+  screen.Put(9, 1, 'x', 0x07);  // outside the rows asked for
+  EXPECT_EQ(PlainScreenText(screen, 1, 8), "\n  Hi\n\n\u2554\u2550\n");
+  EXPECT_EQ(PlainScreenText(TextScreen{}, 1, 23), "");
+}
+
 }  // namespace
 }  // namespace platform
