@@ -15,7 +15,7 @@
 namespace {
 
 using Reader = void (*)(const std::vector<std::string>&, const platform::LocalTime&,
-                        dropfiles::CallerRecord&);
+                        dropfiles::CallerRecord&, dropfiles::ReadNotes*);
 using Writer = std::string (*)(const dropfiles::CallerRecord&, const dropfiles::WriteBackValues&);
 
 struct Format {
@@ -25,9 +25,9 @@ struct Format {
 };
 
 void ReadUserInfoAlone(const std::vector<std::string>& lines, const platform::LocalTime& now,
-                       dropfiles::CallerRecord& record) {
+                       dropfiles::CallerRecord& record, dropfiles::ReadNotes* notes) {
   dropfiles::ReadDoorSys({}, now, record);
-  dropfiles::ReadUserInfo(lines, now, record);
+  dropfiles::ReadUserInfo(lines, now, record, notes);
 }
 
 constexpr Format kFormats[] = {
@@ -50,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dropfiles::CallerRecord record;
   record.dropFilePath = format.path;
   try {
-    format.read(platform::SplitTextLines(bytes), now, record);
+    // The notes of a defective file are only for the log: what is read does not depend on them.
+    dropfiles::ReadNotes notes;
+    format.read(platform::SplitTextLines(bytes), now, record, &notes);
+    dropfiles::CallerRecord unnoted;
+    unnoted.dropFilePath = format.path;
+    format.read(platform::SplitTextLines(bytes), now, unnoted, nullptr);
+    if (!(unnoted == record)) std::abort();
   } catch (const platform::DosError&) {
     if (format.read != dropfiles::ReadGtUser) std::abort();
     return 0;
@@ -62,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written.find('\x1A') != std::string::npos) return 0;
   dropfiles::CallerRecord again;
   again.dropFilePath = format.path;
-  format.read(platform::SplitTextLines(written), now, again);
+  format.read(platform::SplitTextLines(written), now, again, nullptr);
   if (!(again == record)) std::abort();
   if (format.write(again, times) != written) std::abort();
   return 0;
