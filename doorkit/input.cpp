@@ -104,9 +104,10 @@ std::int32_t IdleSeconds(Call& call, std::int32_t now) {
 int NextCallerByte(Call& call) {
   platform::SerialPort& port = call.machine.port;
   CallerKeys& keys = call.callerKeys;
-  while (!keys.Ready() && port.BytesWaiting()) {
-    keys.Feed(port.ReadByte(), call.machine.clock.MonotonicMs());
-  }
+  // One look at the line, then the bytes it found: a byte per look would poll per byte.
+  int waiting = keys.Ready() ? 0 : port.BytesWaiting();
+  const std::int64_t now = waiting > 0 ? call.machine.clock.MonotonicMs() : 0;
+  for (; waiting > 0 && !keys.Ready(); --waiting) keys.Feed(port.ReadByte(), now);
   return keys.Ready() ? keys.Take() : 0;
 }
 

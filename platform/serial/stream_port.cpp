@@ -197,8 +197,7 @@ void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std:
     softwareFlow_ = (flowControl & kFlowXonXoff) != 0;
     if (!offered_) {
       offered_ = true;
-      if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
-      held_.append(telnetFilter_.Offers());
+      Hold(telnetFilter_.Offers());
       WriteHeld();
     }
     return;
@@ -265,8 +264,7 @@ void StreamPort::Receive(const std::uint8_t* bytes, long count) {
     std::string replies;
     telnetFilter_.Receive(in, data, replies);
     if (!replies.empty()) {
-      if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
-      held_.append(replies);  // sent as they are: no escaping, no translation
+      Hold(replies);  // sent as they are: no escaping, no translation
     }
     in = data;
   }
@@ -366,6 +364,12 @@ void StreamPort::ReleaseHeldOutput() {
   }
 }
 
+void StreamPort::Hold(std::string_view bytes) {
+  // Output that starts to wait now is measured against the stall and XOFF limits from now.
+  if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+  held_.append(bytes);
+}
+
 bool StreamPort::WriteHeld() {
   while (!held_.empty() && !paused_ && out_ >= 0) {
     std::size_t piece = held_.size();
@@ -406,7 +410,6 @@ void StreamPort::SendText(std::string_view text) {
     RaiseCarrierLoss();
     return;
   }
-  if (held_.empty()) lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
   std::string utf8;
   if (charset_ == CallerCharset::kUtf8) {
     AppendCp437AsUtf8(utf8, text);
@@ -415,9 +418,9 @@ void StreamPort::SendText(std::string_view text) {
   if (telnet_) {
     std::string escaped;
     TelnetFilter::Escape(text, escaped);  // UTF-8 has no byte 255: only code page 437 doubles
-    held_.append(escaped);
+    Hold(escaped);
   } else {
-    held_.append(text);
+    Hold(text);
   }
   if (!WriteHeld()) return;
   while (held_.size() > kHeldLimit) {

@@ -82,6 +82,8 @@ class StreamPort final : public SerialPort {
   // Writes what the line takes of the held output now, never waiting; applies the XOFF and
   // stall limits. False when the line was found lost.
   bool WriteHeld();
+  // Puts bytes behind the held output.
+  void Hold(std::string_view bytes);
   void ReleaseHeldOutput();
   static Kind KindOf(int fd);
 
