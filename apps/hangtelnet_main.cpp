@@ -6,6 +6,7 @@
 // then plays as a caller would.
 //
 //   hangtelnet [--port N] [--hangdoor PATH] [--game DIR]
+//   hangtelnet --help | --version
 //
 // --port 0 takes a free port. The port it listens on is printed on standard output. The game's
 // files (Categor.eis, the word files, hang.usr, the top ten) are in --game, the current
@@ -42,9 +43,40 @@ struct Options {
   std::filesystem::path game = ".";
 };
 
+constexpr char kUsage[] =
+    "usage: hangtelnet [--port N] [--hangdoor PATH] [--game DIR]\n"
+    "       hangtelnet --help | --version\n"
+    "\n"
+    "A telnet node on this machine, for trying a call without a BBS: listens on\n"
+    "127.0.0.1, and for each connection writes a DOOR32.SYS and a node configuration\n"
+    "file in a node directory of its own and starts hangdoor on the connection.\n"
+    "  --port N         the port to listen on (default 2323; 0 takes a free one)\n"
+    "  --hangdoor PATH  the door to start (default: hangdoor beside this program, else\n"
+    "                   the one on the PATH)\n"
+    "  --game DIR       the door's directory, holding Categor.eis and the word files\n"
+    "                   (default: the current directory)\n"
+    "Start it with HANGDOOR_CHARSET=utf-8 for callers on a UTF-8 terminal (telnet in\n"
+    "xterm and most terminal windows), or auto to let the door ask each terminal.\n"
+    "Ctrl-C ends it and every call still running. See hangtelnet(1).\n";
+
 int Usage(const char* program) {
   std::fprintf(stderr, "usage: %s [--port N] [--hangdoor PATH] [--game DIR]\n", program);
   return 2;
+}
+
+// --help and --version, answered on standard output before anything is opened.
+bool AnswersInformationRequest(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string arg = argv[1];
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(kUsage, stdout);
+    return true;
+  }
+  if (arg == "--version" || arg == "-V") {
+    std::fputs("hangtelnet (Noosecraft) " NOOSE_VERSION "\n", stdout);
+    return true;
+  }
+  return false;
 }
 
 // hangdoor beside this program, else the one on the PATH.
@@ -97,6 +129,7 @@ pid_t StartDoor(const Options& options, const std::filesystem::path& dir, int no
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswersInformationRequest(argc, argv)) return 0;
   Options options;
   options.hangdoor = DefaultHangdoor(argv[0]);
   for (int i = 1; i < argc; ++i) {

@@ -1,4 +1,4 @@
-// --help and --version of the three programs, run as a sysop runs them: on a terminal that is
+// --help and --version of the four programs, run as a sysop runs them: on a terminal that is
 // their controlling terminal and standard input, with a syslog socket listening. Each answers
 // on standard output with exit code 0 and touches nothing else: no byte to the terminal, its
 // mode as it was, no PORTIX.ERR, no log line.
@@ -106,6 +106,10 @@ TEST(ProgramInfo, HelpAndVersionAnswerOnStandardOutputAndTouchNothingElse) {
       {DOORCFG_BINARY, "-h", "usage: doorcfg\n"},
       {DOORCFG_BINARY, "--version", "doorcfg" + version},
       {DOORCFG_BINARY, "-V", "doorcfg" + version},
+      {HANGTELNET_BINARY, "--help", "usage: hangtelnet [--port N]"},
+      {HANGTELNET_BINARY, "-h", "usage: hangtelnet [--port N]"},
+      {HANGTELNET_BINARY, "--version", "hangtelnet" + version},
+      {HANGTELNET_BINARY, "-V", "hangtelnet" + version},
   };
   platform::testing::ScratchDirectory dir;
   platform::testing::SyslogSocket syslog((dir.Path() / "log").string());

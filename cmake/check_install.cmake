@@ -12,10 +12,13 @@ include(GNUInstallDirs)
 set(share ${CMAKE_INSTALL_DATADIR}/noosecraft)
 set(expected
     ${CMAKE_INSTALL_BINDIR}/hangdoor ${CMAKE_INSTALL_BINDIR}/hangwords
-    ${CMAKE_INSTALL_BINDIR}/doorcfg
-    ${CMAKE_INSTALL_MANDIR}/man1/hangdoor.1 ${CMAKE_INSTALL_MANDIR}/man1/hangwords.1
-    ${CMAKE_INSTALL_MANDIR}/man1/doorcfg.1
-    ${share}/README.md ${share}/nosc1.cfg.sample
+    ${CMAKE_INSTALL_BINDIR}/doorcfg ${CMAKE_INSTALL_BINDIR}/hangtelnet
+    ${CMAKE_INSTALL_MANDIR}/man1/hangdoor.1.gz ${CMAKE_INSTALL_MANDIR}/man1/hangwords.1.gz
+    ${CMAKE_INSTALL_MANDIR}/man1/doorcfg.1.gz ${CMAKE_INSTALL_MANDIR}/man1/hangtelnet.1.gz
+    ${CMAKE_INSTALL_DATADIR}/doc/noosecraft/copyright
+    ${CMAKE_INSTALL_DATADIR}/doc/noosecraft/changelog.gz
+    ${share}/README.md ${share}/nosc1.cfg.sample ${share}/DOOR.SYS.sample
+    ${share}/docs/bbs-hosts.md
     ${share}/data/Categor.eis ${share}/data/ANIMALS.dat ${share}/data/words/animals.txt
     ${share}/data/words/README.md
     ${share}/docs/pictures/welcome.png ${share}/docs/pictures/categories.png
@@ -40,7 +43,7 @@ if(missing)
   message(FATAL_ERROR "not installed: ${missing}")
 endif()
 
-foreach(program hangdoor hangwords doorcfg)
+foreach(program hangdoor hangwords doorcfg hangtelnet)
   execute_process(COMMAND ${PREFIX}/${CMAKE_INSTALL_BINDIR}/${program} --version
                   RESULT_VARIABLE result OUTPUT_VARIABLE output)
   if(NOT result EQUAL 0 OR NOT output STREQUAL "${program} (Noosecraft) ${VERSION}\n")
