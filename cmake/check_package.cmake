@@ -2,11 +2,12 @@
 # default level must report no error and no warning, and the package must hold the programs,
 # their compressed manual pages, the copyright file and the samples a sysop is told about.
 # Run by CTest: cmake -DBUILD_DIR=<build> -DOUT=<scratch> -P check_package.cmake
-# Exits 77 (skipped) where lintian is not installed.
+# Exits 77 (skipped) where lintian or dpkg-dev is not installed.
 find_program(LINTIAN lintian)
 find_program(DPKG_DEB dpkg-deb)
-if(NOT LINTIAN OR NOT DPKG_DEB)
-  message("lintian or dpkg-deb is not installed: the package is not checked")
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT LINTIAN OR NOT DPKG_DEB OR NOT DPKG_SHLIBDEPS)
+  message("lintian, dpkg-deb or dpkg-shlibdeps is not installed: the package is not checked")
   cmake_language(EXIT 77)
 endif()
 file(REMOVE_RECURSE ${OUT})
