@@ -4,11 +4,13 @@
 // one call.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "doorkit/call.h"
 #include "doorkit/command_line.h"
+#include "game/node_check.h"
 #include "game/run_game.h"
 #include "platform/console/console.h"
 #include "platform/console/system_shell.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: hangdoor <node-config-file> [/FD] [/<irq> | /%IRQ%]\n"
     "       hangdoor LOCAL\n"
+    "       hangdoor --check <node-config-file>\n"
     "       hangdoor --help | --version\n"
     "\n"
     "Noosecraft, a hangman door game. The BBS writes a drop file and runs the door for one\n"
@@ -41,8 +44,15 @@ constexpr std::string_view kUsage =
     "                      serial device itself\n"
     "  /<irq>, /%IRQ%      the UART's interrupt line (accepted, no effect on Linux)\n"
     "  LOCAL               a local game at the console: no drop file, no caller\n"
+    "  --check <file>      check the node before its first caller: the node file, the\n"
+    "                      drop file it names (its path, drive variable and format, and\n"
+    "                      whether it reads cleanly), Categor.eis and the word files, and\n"
+    "                      that hang.usr, NOSC.BUL and PORTIX.ERR can be written here; one\n"
+    "                      line a check, no file touched, exit 0 only when a call would start\n"
     "Environment: HANGDOOR_DRIVE_<X> (host directory of DOS drive X:), HANGDOOR_COM<n>\n"
-    "(serial device of COM n), HANGDOOR_CONSOLE (the sysop's terminal, or none), NO_COLOR.\n"
+    "(serial device of COM n), HANGDOOR_CONSOLE (the sysop's terminal, or none), NO_COLOR,\n"
+    "HANGDOOR_CHARSET (the caller's character set: cp437, utf-8 or auto),\n"
+    "HANGDOOR_SYSLOG_SOCKET (a datagram socket that gets the log lines instead of syslog).\n"
     "Runs in the directory holding Categor.eis and the word files; writes hang.usr,\n"
     "NOSC.BUL, NOSC.BLT, NOSCG.BLT, NOSC.LCK and PORTIX.ERR there. Errors, refused drop\n"
     "files, carrier losses and the end of each call go to syslog (ident hangdoor). The exit\n"
@@ -64,10 +74,25 @@ bool AnswersInformationRequest(int argc, char** argv) {
   return false;
 }
 
+// `hangdoor --check <node-config-file>`: the node's set-up looked at and reported on standard
+// output before the normal start, with no console, port or log opened and no file written.
+// Returns the exit code, or none when the command line is not a check.
+std::optional<int> RunsCheck(int argc, char** argv) {
+  if (argc != 3 || std::string_view(argv[1]) != "--check") return std::nullopt;
+  platform::SystemClock clock;
+  platform::ProcessEnvironment env;
+  platform::FileSystem files(env);
+  const std::optional<std::string> dropFile;  // the drop file as line 1 of the node file names it
+  const game::NodeCheck check = game::CheckNode({env, files, clock}, argv[2], dropFile);
+  for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+  return check.exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (AnswersInformationRequest(argc, argv)) return 0;
+  if (const std::optional<int> checked = RunsCheck(argc, argv)) return *checked;
   // Before anything is opened: a BBS that started the door with standard input closed has
   // handed over no caller's line, and the console's terminal must not land on descriptor 0
   // and be taken for one. The missing line is the FOSSIL driver that does not answer.

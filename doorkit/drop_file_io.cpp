@@ -242,6 +242,93 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
 
 }  // namespace
 
+DropFileTrial TryDropFile(const platform::Environment& env, const platform::FileSystem& files,
+                          platform::Clock& clock, const std::string& path,
+                          dropfiles::CallerRecord caller) {
+  DropFileTrial trial;
+  caller.dropFilePath = path;
+  trial.type = dropfiles::RecogniseDropFile(path);
+  caller.dropFileType = trial.type;
+  const auto missing = [&](const std::string& file) {
+    trial.problem = "drop file " + DescribePath(env, files, file) + " not found";
+  };
+  // A text format's file read into the record, its notes kept.
+  const auto readText = [&](const std::string& file, dropfiles::DropFileType type) {
+    const TextFormat& format = FormatOf(type);
+    if (!files.Exists(file)) {
+      missing(file);
+      return false;
+    }
+    const std::vector<std::string> lines = platform::SplitTextLines(files.ReadAll(file));
+    format.read(lines, clock.Now(), caller, &trial.notes);
+    return true;
+  };
+  try {
+    switch (trial.type) {
+      case dropfiles::DropFileType::None:
+        trial.problem =
+            "its name is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
+            "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, "
+            "TRIBBS.SYS or DOOR32.SYS";
+        break;
+      case dropfiles::DropFileType::PcboardSys:
+      case dropfiles::DropFileType::UsersSys: {
+        const bool usersSys = trial.type == dropfiles::DropFileType::UsersSys;
+        trial.format = usersSys ? "USERS.SYS" : "PCBOARD.SYS";
+        const std::string sysPath = PcboardSysPath(caller);
+        if (!files.Exists(sysPath)) {
+          missing(sysPath);
+          break;
+        }
+        if (files.Length(sysPath) < dropfiles::kPcboardSysLength) {
+          trial.problem = "PCBOARD.SYS " + DescribePath(env, files, sysPath) +
+                          " is shorter than its " + std::to_string(dropfiles::kPcboardSysLength) +
+                          " bytes";
+          break;
+        }
+        dropfiles::ReadPcboardSys(
+            ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1), trial.type, caller);
+        if (caller.baudRate.empty()) {
+          trial.problem = "PCBOARD.SYS gives no connect speed, so PCBoard meant no door to run";
+          break;
+        }
+        const std::string datPath =
+            dropfiles::PcboardDatPath(caller.dropFilePath, trial.type, env.GetOr("PCBDAT"));
+        caller.usersFilePath =
+            dropfiles::UsersFileOfPcboardDat(platform::SplitTextLines(files.ReadAll(datPath)));
+        dropfiles::ReadUsersRecord(
+            ReadRecordAsFound(files, caller.usersFilePath, dropfiles::kUsersRecordLength,
+                              caller.recordNumber),
+            trial.type, caller);
+        if (usersSys) {
+          if (!files.Exists(path)) {
+            missing(path);
+            break;
+          }
+          dropfiles::ReadUsersSys(ReadRecordAsFound(files, path, dropfiles::kUsersSysLength, 1),
+                                  caller);
+        }
+        break;
+      }
+      case dropfiles::DropFileType::UserInfoDat:
+        trial.format = "USERINFO.DAT";
+        if (readText(dropfiles::UserInfoCompanionPath(path), dropfiles::DropFileType::DoorSys)) {
+          readText(path, trial.type);
+        }
+        break;
+      default:
+        trial.format = FormatOf(trial.type).name;
+        readText(path, trial.type);
+        break;
+    }
+  } catch (const platform::DosError& error) {
+    trial.problem = "error " + std::to_string(error.Number()) + " (" +
+                    std::string(ErrorMessageText(error.Number())) + "): " + error.what();
+  }
+  trial.caller = std::move(caller);
+  return trial;
+}
+
 void WaitForLocalKey(Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "doorkit/call.h"
+#include "dropfiles/caller_record.h"
+#include "platform/files/file_system.h"
+#include "platform/system/clock.h"
+#include "platform/system/environment.h"
 
 namespace doorkit {
 
@@ -17,6 +22,19 @@ void LoadDropFile(Call& call);
 void CheckDropFile(Call& call, const std::string& path, int location);
 // Writes the caller record back into the drop file it was read from.
 void SaveDropFile(Call& call);
+
+// What loading the drop file at `path` would find, found without a call: nothing is shown,
+// logged or written. GTUSER.BBS takes its COM port and node from `caller`.
+struct DropFileTrial {
+  dropfiles::DropFileType type = dropfiles::DropFileType::None;
+  std::string format;              // "DOOR.SYS"; empty when the name is none of the formats
+  std::string problem;             // what would stop the call; empty when it would load
+  std::vector<std::string> notes;  // what the readers noticed (missing lines, bad numbers)
+  dropfiles::CallerRecord caller;  // as loaded
+};
+DropFileTrial TryDropFile(const platform::Environment& env, const platform::FileSystem& files,
+                          platform::Clock& clock, const std::string& path,
+                          dropfiles::CallerRecord caller = {});
 
 // Waits up to `seconds`, or until the sysop presses a key or SIGHUP or SIGTERM comes.
 void WaitForLocalKey(Call& call, int seconds);

@@ -25,23 +25,28 @@ int MinutesUsed(const Call& call) {
 }  // namespace
 
 std::string DescribePath(const platform::Machine& machine, std::string_view path) {
+  return DescribePath(machine.env, machine.files, path);
+}
+
+std::string DescribePath(const platform::Environment& env, const platform::FileSystem& files,
+                         std::string_view path) {
   std::string text = "\"" + std::string(path) + "\" (";
   std::string mapping;
   if (const char drive = DriveOf(path); drive != 0) {
     const std::string variable = std::string("HANGDOOR_DRIVE_") + drive;
-    const std::optional<std::string> root = machine.env.Get(variable);
+    const std::optional<std::string> root = env.Get(variable);
     if (!root || root->empty()) {
       return text + "drive " + drive + ": is not mapped: " + variable + " is not set)";
     }
     mapping = "; " + variable + "=" + *root;
   }
   try {
-    return text + machine.files.Resolve(path) + mapping + ")";
+    return text + files.Resolve(path) + mapping + ")";
   } catch (const platform::DosError&) {
   }
   try {
-    return text + "would be " + machine.files.Resolve(path, /*forCreate=*/true) +
-           ", which does not exist" + mapping + ")";
+    return text + "would be " + files.Resolve(path, /*forCreate=*/true) + ", which does not exist" +
+           mapping + ")";
   } catch (const platform::DosError& error) {
     return text + error.what() + mapping + ")";
   }

@@ -18,6 +18,8 @@ namespace doorkit {
 //   "D:\NODE1\DOOR.SYS" (drive D: is not mapped: HANGDOOR_DRIVE_D is not set)
 //   "door.sys" (would be /home/bbs/door/door.sys, which does not exist)
 std::string DescribePath(const platform::Machine& machine, std::string_view path);
+std::string DescribePath(const platform::Environment& env, const platform::FileSystem& files,
+                         std::string_view path);
 
 // "JOHN DOE on node 3, 12 minutes used", or "no caller loaded" before a drop file was read.
 std::string DescribeCaller(const Call& call);

@@ -451,6 +451,23 @@ bool FileSystem::Exists(std::string_view path) const {
   return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+int FileSystem::WriteProblem(std::string_view path) const {
+  std::string host;
+  try {
+    host = Resolve(path, /*forCreate=*/true);
+  } catch (const DosError& error) {
+    return error.Number();
+  }
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return dos_error::kPathFileAccess;
+    return ::access(host.c_str(), W_OK) == 0 ? 0 : dos_error::kPermissionDenied;
+  }
+  const std::size_t slash = host.rfind('/');
+  const std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  return ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : dos_error::kPermissionDenied;
+}
+
 void FileSystem::Delete(std::string_view path) const {
   std::string host = Resolve(path);
   if (::unlink(host.c_str()) != 0) FailErrno(errno, path);

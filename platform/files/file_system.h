@@ -103,6 +103,11 @@ class FileSystem {
   std::string Resolve(std::string_view path, bool forCreate = false) const;
 
   bool Exists(std::string_view path) const;  // a file (not a directory) of that name exists
+  // Whether this process could write the file, or create it when missing, without trying:
+  // 0 when it could, else the DosError number a write would fail with (76 for a missing
+  // directory or unmapped drive, 70 when the file or its directory may not be written, 75
+  // when the name is a directory or a device rather than a file). Nothing is created.
+  int WriteProblem(std::string_view path) const;
   void Delete(std::string_view path) const;
   std::int64_t Length(std::string_view path) const;
 
