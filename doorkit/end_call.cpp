@@ -148,7 +148,7 @@ void ReportError(Call& call, int errorNumber, int location, std::string_view det
 
   try {
     call.machine.files.Append(
-        "PORTIX.ERR", ErrorLogLine(errorNumber, location, call.machine.clock.Now()) + "\r\n");
+        kErrorLogName, ErrorLogLine(errorNumber, location, call.machine.clock.Now()) + "\r\n");
   } catch (const platform::DosError& logError) {
     // The log cannot be written (disk full, read-only directory): the sysop is told on the
     // console, and the door still ends as it always does.

@@ -9,6 +9,9 @@
 
 namespace doorkit {
 
+// The error log every node of the door appends to, in the door's directory.
+inline constexpr std::string_view kErrorLogName = "PORTIX.ERR";
+
 // Farewell flag "Y" shows the farewell lines; "N" leaves without. Writes the drop file back.
 [[noreturn]] void EndCall(Call& call, std::string_view farewell);
 

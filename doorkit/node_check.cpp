@@ -1,8 +1,6 @@
 // The checks of a node's set-up.
 #include "doorkit/node_check.h"
 
-#include <unistd.h>
-
 #include "config/node_config.h"
 #include "doorkit/drop_file_io.h"
 #include "doorkit/end_call.h"
@@ -99,8 +97,11 @@ std::vector<CheckLine> CheckNodeFile(const CheckServices& services, std::string_
 }
 
 CheckLine CheckWritable(const CheckServices& services, std::span<const std::string_view> names) {
-  char cwd[4096];
-  const std::string here = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  std::string here = ".";
+  try {
+    here = services.files.Resolve(".");
+  } catch (const platform::DosError&) {
+  }
   std::vector<std::string> problems;
   std::vector<std::string> all;
   for (const std::string_view name : names) {

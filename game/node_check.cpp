@@ -18,7 +18,6 @@ using Verdict = doorkit::CheckLine::Verdict;
 
 // The program id the top-ten files are named after.
 constexpr std::string_view kProgramId = "NOSC";
-constexpr std::string_view kErrorLogName = "PORTIX.ERR";
 
 }  // namespace
 
@@ -69,7 +68,7 @@ NodeCheck CheckNode(const doorkit::CheckServices& services, std::string_view nod
   std::vector<doorkit::CheckLine> lines = doorkit::CheckNodeFile(services, nodeFile, dropFile);
   lines.push_back(CheckCategories(services));
   const std::string topTen = TopTenDataFileName(kProgramId);
-  const std::array<std::string_view, 3> written = {kPlayerFileName, topTen, kErrorLogName};
+  const std::array<std::string_view, 3> written = {kPlayerFileName, topTen, doorkit::kErrorLogName};
   lines.push_back(doorkit::CheckWritable(services, written));
   NodeCheck check;
   for (const doorkit::CheckLine& line : lines)
