@@ -13,6 +13,7 @@
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/end_call.h"
+#include "doorkit/sysop_keys.h"
 #include "platform/system/text_number.h"
 
 namespace doorkit {
@@ -147,6 +148,29 @@ TEST(PcboardCall, ReadsTheUserRecordAndWritesOnlyItBack) {
   PutLe(expectedSys, 54, door.call.door.minutesOn, 2);
   PutLe(expectedSys, 109, door.call.door.minutesLeft, 2);
   EXPECT_EQ(sys, expectedSys);
+}
+
+// Level 1, the sysop takes 5 minutes and lowers the level twice, then drops the caller: the
+// second Left only rings, and the write-back gives PCBoard the level and the time.
+TEST(PcboardCall, TheLevelKeysCannotStopTheWriteBack) {
+  DoorCall door;
+  PcboardNode node(door);
+  door.machine.files.WriteAll("C:\\PCB\\MAIN\\USERS",
+                              UserRecord('a', 20) + UserRecord('b', 1) + UserRecord('c', 30));
+  const std::string before = node.Users();
+  const Ending ending = StartAndHangUp(door, [&] {
+    for (const int key : {0x5000, 0x4B00, 0x4B00, 0x4200}) HandleSysopKey(door.call, key);
+  });
+  EXPECT_EQ(ending.code, 0);
+  EXPECT_EQ(ending.logged, "");
+  const std::string users = node.Users();
+  ASSERT_EQ(users.size(), before.size());
+  std::string record = before.substr(400, 400);
+  PutLe(record, 107, 0, 1);
+  EXPECT_EQ(users.substr(400, 400), record);
+  const std::string sys = node.files.ReadAll("C:\\PCB\\PCBOARD.SYS");
+  ASSERT_EQ(sys.size(), 128u);
+  EXPECT_EQ(static_cast<unsigned char>(sys[109]), 55) << "60 minutes, 5 taken";
 }
 
 TEST(PcboardCall, WherePcboardDatIsFound) {

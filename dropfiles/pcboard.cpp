@@ -372,6 +372,10 @@ void ReadUsersSys(std::string_view bytes, CallerRecord& record) {
   ReadRules(kUsersSys, record.usersSysImage, DropFileType::UsersSys, record);
 }
 
+bool LevelStoredInAByte(DropFileType type) {
+  return type == DropFileType::PcboardSys || type == DropFileType::UsersSys;
+}
+
 std::string UsersFileOfPcboardDat(const std::vector<std::string>& lines) {
   if (lines.size() < kPcboardDatLines) {
     throw platform::DosError(platform::dos_error::kInputPastEnd,
