@@ -100,7 +100,7 @@ StatusRows StatusLineRows(const StatusLineValues& v) {
     out.At(24, 74).Colour(kStatusFlag).Put(v.sysopFlag.empty() ? " " : v.sysopFlag.substr(0, 1));
     out.Colour(kStatusBar);
   }
-  out.At(24, 75).Put(v.logonTime);
+  out.At(24, 75).Put(v.logonTime.substr(0, 5));  // hh:mm, without the seconds some BBSes add
 
   out.At(25, 1).Put(v.ansi ? "G" : "A");
   out.At(25, 3).Put("(" + v.lastCallDate + ")  ");
