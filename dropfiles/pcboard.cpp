@@ -379,7 +379,8 @@ bool LevelStoredInAByte(DropFileType type) {
 std::string UsersFileOfPcboardDat(const std::vector<std::string>& lines) {
   if (lines.size() < kPcboardDatLines) {
     throw platform::DosError(platform::dos_error::kInputPastEnd,
-                             "PCBOARD.DAT has fewer lines than PCBoard writes");
+                             "PCBOARD.DAT has " + std::to_string(lines.size()) + " lines of the " +
+                                 std::to_string(kPcboardDatLines) + " PCBoard writes");
   }
   return lines[kPcboardDatUsersLine - 1];
 }
