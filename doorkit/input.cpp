@@ -32,6 +32,8 @@ constexpr int kRefreshWindows[][2] = {{50, 55}, {110, 115}};
 constexpr int kPassInWindowMs = 100;
 // How long the refresh leaves the port given back, unless a key comes first.
 constexpr int kRefreshPauseSeconds = 2;
+// A sleep this long means nobody is typing.
+constexpr int kLongSleepMs = 1000;
 
 bool InRefreshWindow(std::int32_t idleSeconds) {
   for (const auto& window : kRefreshWindows) {
@@ -39,8 +41,6 @@ bool InRefreshWindow(std::int32_t idleSeconds) {
   }
   return false;
 }
-// A sleep this long means nobody is typing.
-constexpr int kLongSleepMs = 1000;
 
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {

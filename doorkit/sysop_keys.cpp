@@ -49,8 +49,8 @@ bool TakeTime(Call& call) {
 }
 
 // The level keeps within what the drop file can take back. Where it goes back into one byte
-// (the PCBoard calls), a key that would leave 0 to 255 rings the bell and changes nothing, so
-// the write-back at the end of the call cannot fail on it; elsewhere it keeps within 32 bits.
+// (the PCBoard calls), a key that would take it past 0 or 255 rings the bell and changes
+// nothing, so no key can make the write-back fail; elsewhere it keeps within 32 bits.
 void ChangeLevel(Call& call, int step) {
   std::int32_t& level = call.caller.securityLevel;
   if (dropfiles::LevelStoredInAByte(call.caller.dropFileType)) {
