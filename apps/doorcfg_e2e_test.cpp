@@ -279,4 +279,24 @@ TEST(DoorcfgProgram, HelpAndTheScriptFormTakeNoScreen) {
   }
 }
 
+// What a script hands over as UTF-8 goes into the file as code page 437; a value that would
+// split over two lines of the file writes nothing.
+TEST(DoorcfgProgram, TheScriptFormWritesCodePage437AndRefusesAControlCharacter) {
+  platform::testing::ScratchDirectory dir;
+  {
+    DoorcfgProcess run({.args = {"--node", "4", "--drop-file", "C:\\BBS\\DOOR.SYS", "--bbs-name",
+                                 "The\r\nGallows", "--first", "Sam", "--last", "Sysop"}});
+    EXPECT_TRUE(ExitedWith(run.Wait(), 1));
+    EXPECT_NE(run.output.find("--bbs-name holds a control character (0Dh)"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir.Path() / "nosc4.cfg"));
+  }
+  {
+    DoorcfgProcess run({.args = {"--node", "4", "--drop-file", "C:\\BBS\\DOOR.SYS", "--bbs-name",
+                                 "Caf\xC3\xA9", "--first", "Sam", "--last", "Sysop"}});
+    EXPECT_TRUE(ExitedWith(run.Wait(), 0));
+    EXPECT_EQ(ReadFile(dir.Path() / "nosc4.cfg"), "C:\\BBS\\DOOR.SYS\r\nCaf\x82\r\nSam\r\nSysop");
+  }
+}
+
 }  // namespace

@@ -167,9 +167,10 @@ TEST(HangdoorLog, ACarrierLoss) {
   const std::vector<std::string> texts = Texts(syslog.Messages());
   ASSERT_EQ(texts.size(), 2u);
   // A minute may turn while the call lasts.
-  EXPECT_THAT(texts[0], MatchesRegex("carrier lost: JOHN DOE on node 1, [01] minutes used"));
-  EXPECT_THAT(texts[1], MatchesRegex("end of call: JOHN DOE on node 1, [01] minutes used, drop "
-                                     "file written back"));
+  EXPECT_THAT(texts[0],
+              MatchesRegex("carrier lost: JOHN DOE on node 1, (0 minutes|1 minute) used"));
+  EXPECT_THAT(texts[1], MatchesRegex("end of call: JOHN DOE on node 1, (0 minutes|1 minute) "
+                                     "used, drop file written back"));
 }
 
 }  // namespace

@@ -156,8 +156,18 @@ void ReadPcboardDat(Call& call) {
       dropfiles::UsersFileOfPcboardDat(platform::SplitTextLines(call.machine.files.ReadAll(path)));
 }
 
+// A record that the file held only part of: what it lacks reads as zeros.
+void NoteShortRecord(const std::string& what, std::size_t have, int length,
+                     dropfiles::ReadNotes& notes) {
+  const auto whole = static_cast<std::size_t>(length);
+  if (have >= whole) return;
+  notes.push_back(what + " has " + std::to_string(have) + " of its " + std::to_string(length) +
+                  " bytes: the other " + std::to_string(whole - have) +
+                  " read as zeros, and the write-back does not add them");
+}
+
 // PCBOARD.SYS, then PCBOARD.DAT for the user file, then the caller's record in it; for a
-// USERS.SYS call USERS.SYS last.
+// USERS.SYS call USERS.SYS last. Records the files held only part of go to the sysop's log.
 void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
   dropfiles::CallerRecord& caller = call.caller;
   platform::FileSystem& files = call.machine.files;
@@ -177,9 +187,11 @@ void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
   } else {
     CheckDropFile(call, sysPath, location);
   }
+  dropfiles::ReadNotes notes;
   AtLocation(location, [&] {
-    dropfiles::ReadPcboardSys(ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1),
-                              type, caller);
+    const std::string sys = ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1);
+    NoteShortRecord("PCBOARD.SYS", sys.size(), dropfiles::kPcboardSysLength, notes);
+    dropfiles::ReadPcboardSys(sys, type, caller);
   });
   // No connect speed: PCBoard did not mean the door to run. End at once, writing nothing.
   if (caller.baudRate.empty()) {
@@ -190,15 +202,22 @@ void ReadPcboardFamily(Call& call, dropfiles::DropFileType type) {
   }
   AtLocation(location, [&] {
     ReadPcboardDat(call);
-    dropfiles::ReadUsersRecord(
-        ReadRecordAsFound(files, caller.usersFilePath, dropfiles::kUsersRecordLength,
-                          caller.recordNumber),
-        type, caller);
+    const std::string record = ReadRecordAsFound(
+        files, caller.usersFilePath, dropfiles::kUsersRecordLength, caller.recordNumber);
+    NoteShortRecord("record " + std::to_string(caller.recordNumber) + " of the user file " +
+                        DescribePath(call.machine, caller.usersFilePath),
+                    record.size(), dropfiles::kUsersRecordLength, notes);
+    dropfiles::ReadUsersRecord(record, type, caller);
     if (usersSys) {
-      dropfiles::ReadUsersSys(
-          ReadRecordAsFound(files, caller.dropFilePath, dropfiles::kUsersSysLength, 1), caller);
+      const std::string sys =
+          ReadRecordAsFound(files, caller.dropFilePath, dropfiles::kUsersSysLength, 1);
+      NoteShortRecord("USERS.SYS", sys.size(), dropfiles::kUsersSysLength, notes);
+      dropfiles::ReadUsersSys(sys, caller);
     }
   });
+  if (!notes.empty()) {
+    LogDefectiveDropFile(call, usersSys ? "USERS.SYS" : "PCBOARD.SYS", caller.dropFilePath, notes);
+  }
 }
 
 // Every record is built before any is written, so a value that does not fit its field stops
@@ -223,7 +242,7 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
   LogRefused(call, "refused drop file " + DescribePath(call.machine, call.caller.dropFilePath) +
                        " (line 1 of the node configuration file): its name is none of USERS.SYS, "
                        "PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
-                       "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS");
+                       "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   screen::BeepLocal(call.display);
   screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
   screen::ShowLocal(call.display, 0, 0,

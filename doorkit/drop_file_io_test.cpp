@@ -13,6 +13,7 @@
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/end_call.h"
+#include "doorkit/sysop_keys.h"
 #include "platform/system/text_number.h"
 
 namespace doorkit {
@@ -81,7 +82,7 @@ Ending StartAndHangUp(DoorCall& door, During during) {
       during();
       EndCall(door.call, "N");
     } catch (const platform::DosError& error) {
-      ReportError(door.call, error.Number(), error.Location());
+      ReportError(door.call, error.Number(), error.Location(), error.what());
     }
   });
   if (door.machine.files.Exists("PORTIX.ERR")) {
@@ -147,6 +148,29 @@ TEST(PcboardCall, ReadsTheUserRecordAndWritesOnlyItBack) {
   PutLe(expectedSys, 54, door.call.door.minutesOn, 2);
   PutLe(expectedSys, 109, door.call.door.minutesLeft, 2);
   EXPECT_EQ(sys, expectedSys);
+}
+
+// Level 1, the sysop takes 5 minutes and lowers the level twice, then drops the caller: the
+// second Left only rings, and the write-back gives PCBoard the level and the time.
+TEST(PcboardCall, TheLevelKeysCannotStopTheWriteBack) {
+  DoorCall door;
+  PcboardNode node(door);
+  door.machine.files.WriteAll("C:\\PCB\\MAIN\\USERS",
+                              UserRecord('a', 20) + UserRecord('b', 1) + UserRecord('c', 30));
+  const std::string before = node.Users();
+  const Ending ending = StartAndHangUp(door, [&] {
+    for (const int key : {0x5000, 0x4B00, 0x4B00, 0x4200}) HandleSysopKey(door.call, key);
+  });
+  EXPECT_EQ(ending.code, 0);
+  EXPECT_EQ(ending.logged, "");
+  const std::string users = node.Users();
+  ASSERT_EQ(users.size(), before.size());
+  std::string record = before.substr(400, 400);
+  PutLe(record, 107, 0, 1);
+  EXPECT_EQ(users.substr(400, 400), record);
+  const std::string sys = node.files.ReadAll("C:\\PCB\\PCBOARD.SYS");
+  ASSERT_EQ(sys.size(), 128u);
+  EXPECT_EQ(static_cast<unsigned char>(sys[109]), 55) << "60 minutes, 5 taken";
 }
 
 TEST(PcboardCall, WherePcboardDatIsFound) {
@@ -441,6 +465,116 @@ TEST(Door32Calls, TheTelnetSocketOfLineTwoOrAClearError) {
     const std::string got = telnet.Received();
     EXPECT_EQ(got.rfind("\xFF\xFB\x01", 0), 0u) << "the telnet offers first";
     EXPECT_NE(got.find("\xFF\xFFhi"), std::string::npos) << "255 doubled";
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+}  // namespace
+}  // namespace doorkit
+
+namespace doorkit {
+namespace {
+
+// What the sysop's log says of a call: each line names what happened to the drop file and what
+// was wrong with it.
+TEST(SysopLogLines, SayWhatBecameOfTheDropFileAndWhatWasWrong) {
+  int pipeEnds[2];  // a descriptor that is open and no socket
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const auto door32 = [](int commType, int handle) {
+    return [=](DoorCall& d) {
+      d.machine.files.WriteAll("nosc1.cfg", "door32.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+      d.machine.files.WriteAll("Door32.Sys", std::to_string(commType) + "\n" +
+                                                 std::to_string(handle) +
+                                                 "\n38400\nMystic BBS\n17\nJOHN DOE\nJD\n20\n45"
+                                                 "\n1\n3\n");
+    };
+  };
+  const auto pcboard = [](std::function<void(DoorCall&)> damage) {
+    return [=](DoorCall& d) {
+      PcboardNode node(d);
+      damage(d);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(DoorCall&)> setUp;
+    std::function<void(DoorCall&)> during;
+    std::function<std::string(DoorCall&)> line;  // how one of the lines logged starts
+  } kCases[] = {
+      {"a DOOR32.SYS call is never written back", door32(0, 0), [](DoorCall&) {},
+       [](DoorCall&) {
+         return std::string(
+             "end of call: JOHN DOE on node 3, 0 minutes used, drop file left as the BBS "
+             "wrote it");
+       }},
+      {"error 68 names the descriptor", door32(2, pipeEnds[0]), [](DoorCall&) {},
+       [&](DoorCall& d) {
+         return "error 68 (Device unavailable) at location 32: DOOR32.SYS \"DOOR32.SYS\" (" +
+                d.dir.Path().string() + "/Door32.Sys): descriptor " + std::to_string(pipeEnds[0]) +
+                " (line 2) is no open telnet socket";
+       }},
+      {"the refusal lists DOOR32.SYS",
+       [](DoorCall& d) {
+         d.machine.files.WriteAll("nosc1.cfg", "door.bak\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+       },
+       [](DoorCall&) {},
+       [](DoorCall& d) {
+         return "refused drop file \"DOOR.BAK\" (would be " + d.dir.Path().string() +
+                "/DOOR.BAK, which does not exist) (line 1 of the node configuration file): its "
+                "name is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+                "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS";
+       }},
+      {"one minute", [](DoorCall&) {}, [](DoorCall& d) { d.machine.clock.AdvanceSeconds(60); },
+       [](DoorCall&) {
+         return std::string(
+             "end of call: JOHN DOE on node 1, 1 minute used, drop file written back");
+       }},
+      {"a PCBOARD.SYS of 100 bytes", pcboard([](DoorCall& d) {
+         d.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys().substr(0, 100));
+       }),
+       [](DoorCall&) {},
+       [](DoorCall& d) {
+         const std::string dir = d.dir.Path().string();
+         return "drop file PCBOARD.SYS \"C:\\PCB\\PCBOARD.SYS\" (" + dir +
+                "/PCB/PCBOARD.SYS; HANGDOOR_DRIVE_C=" + dir +
+                ") loaded with defects: PCBOARD.SYS has 100 of its 128 bytes: the other 28 read "
+                "as zeros, and the write-back does not add them; the caller is ";
+       }},
+      {"a user record past the end of the user file", pcboard([](DoorCall& d) {
+         d.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys("2400 ", 3));
+         d.machine.files.WriteAll("C:\\PCB\\MAIN\\USERS",
+                                  UserRecord('a', 20) + UserRecord('b', 110).substr(0, 100));
+       }),
+       [](DoorCall&) {},
+       [](DoorCall& d) {
+         const std::string dir = d.dir.Path().string();
+         return "drop file PCBOARD.SYS \"C:\\PCB\\PCBOARD.SYS\" (" + dir +
+                "/PCB/PCBOARD.SYS; HANGDOOR_DRIVE_C=" + dir +
+                ") loaded with defects: record 3 of the user file \"C:\\PCB\\MAIN\\USERS\" (" +
+                dir + "/PCB/MAIN/USERS; HANGDOOR_DRIVE_C=" + dir +
+                ") has 0 of its 400 bytes: the other 400 read as zeros, and the write-back does "
+                "not add them; the caller is \"JOHN DOE\" on node 1 with 60 minutes";
+       }},
+      {"error 62 says how many lines PCBOARD.DAT has", pcboard([](DoorCall& d) {
+         d.machine.files.WriteAll("C:\\PCB\\PCBOARD.DAT", PcboardDat("C:\\PCB\\MAIN\\USERS", 40));
+       }),
+       [](DoorCall&) {},
+       [](DoorCall&) {
+         return std::string(
+             "error 62 (Input Past End) at location 50: PCBOARD.DAT has 40 lines of the 119 "
+             "PCBoard writes");
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    c.setUp(door);
+    StartAndHangUp(door, [&] { c.during(door); });
+    const std::string expected = c.line(door);
+    bool found = false;
+    for (const auto& entry : door.machine.log.entries) found |= entry.text.rfind(expected, 0) == 0;
+    EXPECT_TRUE(found) << "expected: " << expected << "\nlogged:\n" << door.machine.log.Text();
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);

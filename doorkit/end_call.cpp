@@ -115,6 +115,7 @@ void EndCall(Call& call, std::string_view farewell) {
         break;
       case dropfiles::DropFileType::ChainTxt:
       case dropfiles::DropFileType::GtUserBbs:
+      case dropfiles::DropFileType::Door32Sys:
         LogEndOfCall(call, "drop file left as the BBS wrote it");
         break;
       default:

@@ -30,8 +30,17 @@ constexpr int kPastTheSecondMs = 5;
 // so a window sees three refreshes.
 constexpr int kRefreshWindows[][2] = {{50, 55}, {110, 115}};
 constexpr int kPassInWindowMs = 100;
+// How long the refresh leaves the port given back, unless a key comes first.
+constexpr int kRefreshPauseSeconds = 2;
 // A sleep this long means nobody is typing.
 constexpr int kLongSleepMs = 1000;
+
+bool InRefreshWindow(std::int32_t idleSeconds) {
+  for (const auto& window : kRefreshWindows) {
+    if (idleSeconds >= window[0] && idleSeconds <= window[1]) return true;
+  }
+  return false;
+}
 
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
@@ -132,7 +141,7 @@ void WaitForInput(Call& call, bool& trimmed) {
   due.secondOfDay = second;
   due.millisecond = now.millisecond;
   due.idleSeconds = IdleSeconds(call, second);
-  due.idleLimit = call.door.idleLimit < 60 ? 300 : call.door.idleLimit;
+  due.idleLimit = call.door.idleLimit;  // CheckIdleAndTime has put 300 for one below 60
   due.remote = call.door.localMode == 0;
   due.pendingKeyMs = machine.console.PendingKeyTimeoutMs();
   due.outputHeld = held;
@@ -215,6 +224,29 @@ std::string InputLine(Call& call, const LineInput& input) {
   return line.Line();
 }
 
+namespace {
+
+// The idle refresh: some modems and FOSSIL drivers need the port handed back and taken again
+// while the caller sits still. The pause between ends as soon as either side types, so the key
+// is taken and echoed at once: the line's descriptor stays open while the port is given back,
+// and it still shows a byte coming.
+void RefreshPort(Call& call) {
+  platform::Machine& machine = call.machine;
+  platform::SerialPort& port = machine.port;
+  const platform::WaitFd wakeOn[] = {{port.IsOpen() ? port.PollFd() : -1},
+                                     {machine.console.PollFd()}};
+  DisarmCarrierTrap(call);
+  port.Close();
+  machine.console.Present();
+  platform::PauseUntilReady(machine.clock, kRefreshPauseSeconds, wakeOn);
+  OpenCallerPort(call);
+  if (port.CarrierLost()) OnCarrierLost(call);
+  ArmCarrierTrap(call);
+  call.door.localMode = 0;
+}
+
+}  // namespace
+
 void CheckIdleAndTime(Call& call) {
   DoorState& door = call.door;
   if (door.lastActivity < 1) door.lastActivity = SecondsOfDay(call);
@@ -238,17 +270,7 @@ void CheckIdleAndTime(Call& call) {
   }
 
   call.display.Local().SetCursor(call.display.cursorRow, call.display.cursorCol);
-  if (door.localMode == 0 && ((idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115))) {
-    // The idle refresh: some modems and FOSSIL drivers need the port handed back and taken
-    // again while the caller sits still.
-    DisarmCarrierTrap(call);
-    call.machine.port.Close();
-    Pause(call, 2);
-    OpenCallerPort(call);
-    if (call.machine.port.CarrierLost()) OnCarrierLost(call);
-    ArmCarrierTrap(call);
-    door.localMode = 0;
-  }
+  if (door.localMode == 0 && InRefreshWindow(idle)) RefreshPort(call);
 }
 
 void OnCarrierLost(Call& call) {

@@ -183,6 +183,80 @@ TEST_F(Input, IdleCallerGetsThePortRefreshedWithoutNoticing) {
   EXPECT_FALSE(door.machine.port.CarrierLost());
 }
 
+TEST_F(Input, TheIdleRefreshRunsInsideItsWindowsBothEndsIncluded) {
+  const struct {
+    int idle;
+    bool refreshed;
+  } kCases[] = {{49, false},  {50, true},  {55, true},  {56, false},
+                {109, false}, {110, true}, {115, true}, {116, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.idle);
+    door.call.door.lastActivity = SecondsOfDay(door.call) - c.idle;
+    const int opensBefore = door.port.opens;
+    CheckIdleAndTime(door.call);
+    EXPECT_EQ(door.port.opens - opensBefore, c.refreshed ? 1 : 0);
+    EXPECT_TRUE(door.machine.port.IsOpen());
+  }
+}
+
+// A key typed while the refresh has the port given back is taken and echoed at once, not when
+// the refresh's pause would have ended.
+TEST_F(Input, AKeyTypedDuringTheIdleRefreshIsEchoedAtOnce) {
+  enum class Side { kCaller, kSysop };
+  for (const Side side : {Side::kCaller, Side::kSysop}) {
+    SCOPED_TRACE(side == Side::kCaller ? "the caller types" : "the sysop types");
+    door.Sent();
+    door.sent.clear();
+    std::int64_t typedAt = -1;
+    std::int64_t echoedAt = -1;
+    door.machine.clock.onWait = [&] {
+      if (typedAt < 0 && !door.machine.port.IsOpen()) {
+        typedAt = door.machine.clock.MonotonicMs();
+        if (side == Side::kCaller) {
+          door.line.Type("q");
+        } else {
+          door.machine.console.PushKey("q");
+        }
+      } else if (typedAt >= 0 && echoedAt < 0 && door.Sent().find('q') != std::string::npos) {
+        echoedAt = door.machine.clock.MonotonicMs();
+        door.line.Type("\r");
+      }
+    };
+    EXPECT_EQ(Read(Line(5)), "q");
+    ASSERT_GE(typedAt, 0) << "no refresh ran";
+    ASSERT_GE(echoedAt, 0) << "the key was not echoed";
+    EXPECT_LT(echoedAt - typedAt, 50);
+    EXPECT_TRUE(door.machine.port.IsOpen());
+    EXPECT_FALSE(door.machine.port.CarrierLost());
+  }
+}
+
+TEST(KeyboardTimeOut, ALimitBelowSixtySecondsIsReplacedBy300) {
+  const struct {
+    int limit;
+    int idle;
+    bool ends;
+    int limitAfter;
+  } kCases[] = {{59, 61, false, 300},
+                {0, 299, false, 300},
+                {60, 60, false, 60},
+                {60, 61, true, 60},
+                {59, 301, true, 300}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.limit) + " s limit, " + std::to_string(c.idle) + " s idle");
+    DoorCall door;
+    door.StartUp("LOCAL");
+    door.call.door.idleLimit = static_cast<std::int16_t>(c.limit);
+    door.call.door.lastActivity = SecondsOfDay(door.call) - c.idle;
+    if (c.ends) {
+      EXPECT_EQ(door.RunToEnd([&] { CheckIdleAndTime(door.call); }), 0);
+    } else {
+      CheckIdleAndTime(door.call);
+    }
+    EXPECT_EQ(door.call.door.idleLimit, c.limitAfter);
+  }
+}
+
 TEST_F(Input, TimeExpiredEndsTheCall) {
   door.call.door.minutesLeft = 1;
   const int code = door.RunToEnd([&] { Read(Line(5)); });
@@ -402,6 +476,14 @@ TEST(NextDueMs, WakesForWhatIsDueNextOnly) {
       {"a longer time-out set", {50709, 0, 290, 600, false, -1, false}, 21'005},
       {"the refresh window ahead", {50709, 0, 40, 300, true, -1, false}, 10'005},
       {"inside the window", {50709, 0, 52, 300, true, -1, false}, 100},
+      {"a second before the first window", {50711, 0, 49, 300, true, -1, false}, 1005},
+      {"the first window's first second", {50711, 0, 50, 300, true, -1, false}, 100},
+      {"the first window's last second", {50711, 0, 55, 300, true, -1, false}, 100},
+      {"a second after the first window", {50711, 0, 56, 300, true, -1, false}, 19'005},
+      {"a second before the second window", {50711, 0, 109, 300, true, -1, false}, 1005},
+      {"the second window's first second", {50711, 0, 110, 300, true, -1, false}, 100},
+      {"the second window's last second", {50711, 0, 115, 300, true, -1, false}, 100},
+      {"a second after the second window", {50711, 0, 116, 300, true, -1, false}, 19'005},
       {"between the windows", {50711, 0, 90, 300, true, -1, false}, 19'005},
       {"past both windows", {50711, 0, 200, 300, true, -1, false}, 19'005},
       {"no window in a local call", {50709, 0, 40, 300, false, -1, false}, 21'005},

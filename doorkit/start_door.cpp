@@ -93,7 +93,9 @@ void UseTelnetSocket(Call& call) {
                       "DOOR32.SYS: descriptor " + std::to_string(fd) + " is no open telnet socket!",
                       screen::kLightRed, screen::kBlack, false);
     WaitForLocalKey(call, 3);
-    ReportError(call, platform::dos_error::kDeviceUnavailable, kDoor32SysLocation);
+    ReportError(call, platform::dos_error::kDeviceUnavailable, kDoor32SysLocation,
+                "DOOR32.SYS " + DescribePath(call.machine, call.caller.dropFilePath) +
+                    ": descriptor " + std::to_string(fd) + " (line 2) is no open telnet socket");
   }
   call.door.useFossil = 1;
 }

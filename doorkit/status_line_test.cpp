@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doorkit/door_test_call.h"
+#include "doorkit/end_call.h"
 #include "platform/testing/test_machine.h"
 
 namespace doorkit {
@@ -83,6 +84,22 @@ TEST(StatusLine, RowsOfADoorSysCall) {
   EXPECT_EQ(door.Row(25),
             "A (12-20-93)  Sec(3)=110  Times On= 5   Up:Dn=5:12         HOME=Help   60 14:05 ");
   EXPECT_EQ(Colours(door, 25), std::string(80, '.'));
+}
+
+// Line 44 with seconds, as BBSes of today write it: minutes on count from 02:21, the logon
+// time shows as hh:mm, and the drop file gets the line back as it was.
+TEST(StatusLine, ADoorSysLogonTimeWithSeconds) {
+  std::vector<std::string> lines = testing::DoorSysLines();
+  lines[43] = "02:21:59";
+  DoorCall door(lines);
+  door.StartUp();
+  EXPECT_EQ(door.call.door.minutesOn, 14 * 60 + 5 - (2 * 60 + 21));
+  EXPECT_EQ(door.Row(24).substr(69, 11), " 704 02:21 ");
+  EXPECT_EQ(door.RunToEnd([&] { EndCall(door.call, "N"); }), 0);
+  const std::vector<std::string> written =
+      platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+  ASSERT_EQ(written.size(), 52u);
+  EXPECT_EQ(written[43], "02:21:59");
 }
 
 TEST(StatusLine, RowsOfAPcboardCall) {

@@ -9,6 +9,7 @@
 #include "doorkit/input.h"
 #include "doorkit/status_line.h"
 #include "doorkit/sysop_chat.h"
+#include "dropfiles/pcboard.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
 
@@ -47,11 +48,22 @@ bool TakeTime(Call& call) {
   return false;
 }
 
-// The level keeps within its 32 bits.
+// The level keeps within what the drop file can take back. Where it goes back into one byte
+// (the PCBoard calls), a key that would take it past 0 or 255 rings the bell and changes
+// nothing, so no key can make the write-back fail; elsewhere it keeps within 32 bits.
 void ChangeLevel(Call& call, int step) {
-  const std::int64_t level = std::int64_t{call.caller.securityLevel} + step;
-  call.caller.securityLevel = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      level, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  std::int32_t& level = call.caller.securityLevel;
+  if (dropfiles::LevelStoredInAByte(call.caller.dropFileType)) {
+    if ((step < 0 && level <= 0) || (step > 0 && level >= dropfiles::kByteLevelMax)) {
+      screen::BeepLocal(call.display);
+      return;
+    }
+    level += step;
+  } else {
+    level = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{level} + step, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+  }
   DrawStatusLine(call);
 }
 

@@ -122,6 +122,47 @@ TEST_F(SysopKeys, LeftAndRightChangeTheSecurityLevel) {
   EXPECT_EQ(door.Row(25).substr(14, 11), "Sec(3)=111 ");
 }
 
+// PCBoard's user record holds the level in one byte: in the calls that write it back there, a
+// key that would leave 0 to 255 rings the bell and changes nothing. Other calls keep their
+// 32 bits.
+TEST_F(SysopKeys, TheLevelKeysKeepToWhatTheDropFileCanStore) {
+  using dropfiles::DropFileType;
+  const struct {
+    const char* name;
+    DropFileType type;
+    std::int32_t level;
+    int scan;
+    std::int32_t levelAfter;
+    int bells;
+  } kCases[] = {
+      {"PCBOARD.SYS, Left at 0", DropFileType::PcboardSys, 0, testing::kLeft, 0, 1},
+      {"PCBOARD.SYS, Left at 1", DropFileType::PcboardSys, 1, testing::kLeft, 0, 0},
+      {"PCBOARD.SYS, Right at 255", DropFileType::PcboardSys, 255, testing::kRight, 255, 1},
+      {"PCBOARD.SYS, Right at 254", DropFileType::PcboardSys, 254, testing::kRight, 255, 0},
+      {"USERS.SYS, Left at 0", DropFileType::UsersSys, 0, testing::kLeft, 0, 1},
+      {"USERS.SYS, Right at 255", DropFileType::UsersSys, 255, testing::kRight, 255, 1},
+      {"USERS.SYS read as 300, Left goes toward 255", DropFileType::UsersSys, 300, testing::kLeft,
+       299, 0},
+      {"USERS.SYS read as 300, Right", DropFileType::UsersSys, 300, testing::kRight, 300, 1},
+      {"DOOR.SYS, Left at 0", DropFileType::DoorSys, 0, testing::kLeft, -1, 0},
+      {"DOOR.SYS, Right at 255", DropFileType::DoorSys, 255, testing::kRight, 256, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    door.call.caller.dropFileType = c.type;
+    door.call.caller.securityLevel = c.level;
+    DrawStatusLine(door.call);
+    door.machine.console.Screen().TakeBells();
+    EXPECT_FALSE(HandleSysopKey(door.call, c.scan * 256));
+    EXPECT_EQ(door.call.caller.securityLevel, c.levelAfter);
+    EXPECT_EQ(door.machine.console.Screen().TakeBells(), c.bells);
+    const std::string sec = "Sec(" + std::to_string(static_cast<int>(c.type)) +
+                            ")=" + std::to_string(c.levelAfter) + " ";
+    EXPECT_EQ(door.Row(25).substr(14, sec.size()), sec);
+  }
+  EXPECT_EQ(door.Sent().find('\a'), std::string::npos) << "the caller hears no bell";
+}
+
 TEST_F(SysopKeys, TimeAndLevelStayWithinTheirFieldsHoweverOftenAKeyIsPressed) {
   {
     Script script(door);

@@ -22,6 +22,11 @@ int MinutesUsed(const Call& call) {
   return minute - call.door.doorStartMinute;
 }
 
+// "1 minute", "12 minutes".
+std::string Minutes(int count) {
+  return std::to_string(count) + (count == 1 ? " minute" : " minutes");
+}
+
 }  // namespace
 
 std::string DescribePath(const platform::Machine& machine, std::string_view path) {
@@ -54,7 +59,7 @@ std::string DescribePath(const platform::Environment& env, const platform::FileS
 
 std::string DescribeCaller(const Call& call) {
   const dropfiles::CallerRecord& caller = call.caller;
-  const std::string minutes = std::to_string(MinutesUsed(call)) + " minutes used";
+  const std::string minutes = Minutes(MinutesUsed(call)) + " used";
   if (caller.userName.empty()) return "no caller loaded, " + minutes;
   return caller.userName + " on node " + std::to_string(caller.nodeNumber) + ", " + minutes;
 }
@@ -78,8 +83,7 @@ void LogDefectiveDropFile(Call& call, std::string_view format, std::string_view 
   for (std::size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " " : "; ") + notes[i];
   const dropfiles::CallerRecord& caller = call.caller;
   line += "; the caller is \"" + caller.userName + "\" on node " +
-          std::to_string(caller.nodeNumber) + " with " + std::to_string(caller.minutesAllowed) +
-          " minutes";
+          std::to_string(caller.nodeNumber) + " with " + Minutes(caller.minutesAllowed);
   call.machine.log.Write(platform::LogLevel::kWarning, line);
 }
 

@@ -126,6 +126,14 @@ std::string LastCallDateOf(std::string_view line) {
   return date;
 }
 
+// A logon time without its seconds: BBSes of today write HH:MM:SS ("02:21:59"), whose last
+// two characters are no minutes.
+std::string_view HoursAndMinutes(std::string_view time) {
+  const std::size_t first = time.find(':');
+  if (first == std::string_view::npos) return time;
+  return time.substr(0, time.find(':', first + 1));
+}
+
 void ReadLine(std::size_t n, const LineRule& rule, const std::string& line, CallerRecord& record,
               ReadNotes* notes) {
   switch (rule.kind) {
@@ -169,7 +177,7 @@ void ReadLine(std::size_t n, const LineRule& rule, const std::string& line, Call
       break;
     case Kind::LogonTime:
       record.logonTimeText = line;
-      record.logonMinute = MinuteOfDay(line);
+      record.logonMinute = MinuteOfDay(HoursAndMinutes(line));
       break;
   }
 }

@@ -346,6 +346,10 @@ TEST(ReadDoorSys, NumbersAndSwitches) {
       {44, "9:05", 545, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
       {44, "00:00", 0, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
       {44, "23:59", 1439, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
+      // With seconds, as BBSes of today write it: the hours and minutes count.
+      {44, "02:21:59", 141, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
+      {44, "23:59:59", 1439, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
+      {44, "9:15:30", 555, [](const CallerRecord& r) -> std::int64_t { return r.logonMinute; }},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.field(Read(Line(c.line, c.text))), c.value) << "line " << c.line << " " << c.text;

@@ -372,10 +372,15 @@ void ReadUsersSys(std::string_view bytes, CallerRecord& record) {
   ReadRules(kUsersSys, record.usersSysImage, DropFileType::UsersSys, record);
 }
 
+bool LevelStoredInAByte(DropFileType type) {
+  return type == DropFileType::PcboardSys || type == DropFileType::UsersSys;
+}
+
 std::string UsersFileOfPcboardDat(const std::vector<std::string>& lines) {
   if (lines.size() < kPcboardDatLines) {
     throw platform::DosError(platform::dos_error::kInputPastEnd,
-                             "PCBOARD.DAT has fewer lines than PCBoard writes");
+                             "PCBOARD.DAT has " + std::to_string(lines.size()) + " lines of the " +
+                                 std::to_string(kPcboardDatLines) + " PCBoard writes");
   }
   return lines[kPcboardDatUsersLine - 1];
 }

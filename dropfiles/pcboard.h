@@ -55,6 +55,12 @@ std::string WriteUsersRecord(const CallerRecord& record);
 std::string WriteUsersSys(const CallerRecord& record, const WriteBackValues& times,
                           const platform::LocalTime& now);
 
+// Whether a call of `type` writes the security level back into one byte (PCBoard's user
+// record, which PCBOARD.SYS and USERS.SYS calls both rewrite): it can then only go back as 0 to
+// kByteLevelMax.
+bool LevelStoredInAByte(DropFileType type);
+inline constexpr std::int32_t kByteLevelMax = 255;
+
 // PCBoard's day number of a date: 1 January 1900 is 1, 21 December 1993 is 34323.
 std::int32_t PcbDayNumber(int year, int month, int day);
 // The day number of a YYMMDD date of the 1900s, as USERS.SYS stores it; a blank date gives 0.

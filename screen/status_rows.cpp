@@ -8,6 +8,8 @@ namespace screen {
 namespace {
 
 constexpr int kCols = platform::TextScreen::kCols;
+// The first column of the minutes fields on both rows when they have four digits.
+constexpr int kMinutesOnFirst = 70;
 
 // Writes into the two rows as PRINT does after LOCATE and COLOR, except that text reaching past
 // column 80 is cut off instead of wrapping into the next row (or scrolling the whole screen
@@ -25,11 +27,11 @@ class RowWriter {
     attr_ = attr;
     return *this;
   }
-  RowWriter& Put(std::string_view text) {
+  // Text past `lastColumn` is cut off, and the position stops just after it.
+  RowWriter& Put(std::string_view text, int lastColumn = kCols) {
     for (char ch : text) {
-      if (col_ >= 1 && col_ <= kCols) {
-        rows_.At(row_, col_) = {static_cast<std::uint8_t>(ch), attr_};
-      }
+      if (col_ > lastColumn) break;
+      if (col_ >= 1) rows_.At(row_, col_) = {static_cast<std::uint8_t>(ch), attr_};
       ++col_;
     }
     return *this;
@@ -87,20 +89,24 @@ StatusRows StatusLineRows(const StatusLineValues& v) {
   StatusRows rows = BlankBars();
   RowWriter out(rows);
   PutNode(out, v.nodeNumber);
-  out.Put("(" + v.baudRate);
-  if (v.errorCorrected) out.Put("E");
-  out.Put(") " + v.userName);
+  // Speed, name and title end before the widest minutes-on field: a long name (or speed) is
+  // cut where the title, two columns after it, still fits.
+  const int titleLast = kMinutesOnFirst - 1;
+  const int nameLast = titleLast - static_cast<int>(v.title.size()) - 2;
+  out.Put("(" + v.baudRate, nameLast);
+  if (v.errorCorrected) out.Put("E", nameLast);
+  out.Put(") " + v.userName, nameLast);
 
   int titleColumn = (79 - static_cast<int>(v.title.size())) / 2;
   if (out.Column() > titleColumn) titleColumn = out.Column() + 2;
-  out.At(24, titleColumn).Put(v.title);
+  out.At(24, titleColumn).Put(v.title, titleLast);
 
   PutEndingIn73(out, 24, v.minutesOn);
   if (v.showSysopFlag) {
     out.At(24, 74).Colour(kStatusFlag).Put(v.sysopFlag.empty() ? " " : v.sysopFlag.substr(0, 1));
     out.Colour(kStatusBar);
   }
-  out.At(24, 75).Put(v.logonTime);
+  out.At(24, 75).Put(v.logonTime.substr(0, 5));  // hh:mm, without the seconds some BBSes add
 
   out.At(25, 1).Put(v.ansi ? "G" : "A");
   out.At(25, 3).Put("(" + v.lastCallDate + ")  ");

@@ -121,6 +121,24 @@ TEST(StatusLineRows, EdgeCases) {
       {"a plain caller is A", [](StatusLineValues& v) { v.ansi = false; }, 25, 1, 3, "A ("},
       {"the flag is left out of other calls", [](StatusLineValues& v) { v.showSysopFlag = false; },
        24, 72, 80, "42 13:23 "},
+      {"a name of 41 characters still fits before the title",
+       [](StatusLineValues& v) { v.userName = std::string(41, 'y'); }, 24, 50, 80,
+       "yyy  Noosecraft v1.2  42N13:23 "},
+      {"a longer name is cut where the title still fits",
+       [](StatusLineValues& v) { v.userName = std::string(42, 'y'); }, 24, 50, 80,
+       "yyy  Noosecraft v1.2  42N13:23 "},
+      {"a very long name leaves the flag and the logon time alone",
+       [](StatusLineValues& v) { v.userName = std::string(60, 'z'); }, 24, 50, 80,
+       "zzz  Noosecraft v1.2  42N13:23 "},
+      {"a very long name in a call without the flag",
+       [](StatusLineValues& v) {
+         v.userName = std::string(60, 'z');
+         v.showSysopFlag = false;
+       },
+       24, 50, 80, "zzz  Noosecraft v1.2  42 13:23 "},
+      {"a very long speed is cut as well",
+       [](StatusLineValues& v) { v.baudRate = std::string(80, '9'); }, 24, 50, 80,
+       "999  Noosecraft v1.2  42N13:23 "},
       {"a long name is cut at column 80, never wrapped",
        [](StatusLineValues& v) { v.userName = std::string(90, 'z'); }, 25, 1, 3, "G ("},
   };

@@ -82,15 +82,20 @@ bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
 }
 
 void Pause(Clock& clock, int seconds) {
-  if (seconds <= 0) return;
+  PauseUntilReady(clock, seconds, {});
+}
+
+bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn) {
+  if (seconds <= 0) return false;
   // The DOS loop counts 18 ticks of 1/18.2 s for every second.
   const std::int64_t lengthMs = RoundHalfAway(seconds * 18'000.0 / 18.2);
   const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
   for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
     // A hang-up ends the pause: the door acts on it at its next step.
-    if (HangupSignalled()) return;
-    clock.Wait({}, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+    if (HangupSignalled()) return false;
+    if (clock.Wait(wakeOn, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)))) return true;
   }
+  return false;
 }
 
 }  // namespace platform

@@ -54,5 +54,8 @@ class SystemClock final : public Clock {
 // DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and
 // so does a pause once SIGHUP or SIGTERM has come.
 void Pause(Clock& clock, int seconds);
+// The same pause, over as soon as one of `wakeOn` is ready (a key typed on the line or the
+// console). Returns true when it ended so.
+bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn);
 
 }  // namespace platform
