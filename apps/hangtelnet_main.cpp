@@ -85,9 +85,16 @@ int LockNodeBase(const std::filesystem::path& dir) {
   return fd;
 }
 
+// Whether the process `pid` lives and is a hangtelnet (one that holds no lock, say).
+bool IsRunningHangtelnet(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  return std::getline(comm, name) && name == "hangtelnet";
+}
+
 // Removes the node directories of hangtelnets that are no longer running: this user's, whose
-// lock nobody holds. One still being made (named with a suffix, locked just after) is left
-// alone while the process that makes it lives.
+// lock nobody holds and whose process is gone. One still being made (named with a suffix,
+// locked just after) is left alone while the process that makes it lives.
 void RemoveStaleNodeBases(const std::filesystem::path& temp) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
@@ -100,7 +107,7 @@ void RemoveStaleNodeBases(const std::filesystem::path& temp) {
       continue;
     }
     const bool finished = IsNodeBaseName(name, false, pid);
-    if (!finished && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    if (finished ? IsRunningHangtelnet(pid) : (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
     const int lock = LockNodeBase(entry.path());
     if (lock < 0) continue;
     std::filesystem::remove_all(entry.path(), error);
