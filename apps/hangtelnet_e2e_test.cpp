@@ -407,7 +407,8 @@ class Burst {
 TEST(Hangtelnet, EveryCallerOfABurstIsAnsweredAndThosePastTheLastNodeAreToldSo) {
   platform::testing::ScratchDirectory game;
   WriteGame(game.Path());
-  Node node(game.Path(), nullptr, {"--max-nodes", "3"});
+  platform::testing::ScratchDirectory temp;  // for what the node killed at the end leaves
+  Node node(game.Path(), nullptr, {"--max-nodes", "3"}, temp.Path());
   const int port = node.Port();
   ASSERT_GT(port, 0) << node.output;
   constexpr int kCallers = 40;
