@@ -44,6 +44,68 @@ struct Options {
   std::vector<std::string> args;
   std::string term = "xterm";
   bool unprivileged = false;  // give up root's right to ignore permission bits
+  std::string binary = DOORCFG_BINARY;
+};
+
+// Gives up root's rights as a run with `unprivileged` does; false when that fails.
+bool DropRoot() {
+  return ::geteuid() != 0 ||
+         (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// A copy of doorcfg that a user without rights can run, in a directory of its own under the
+// temporary directory: the build tree may lie where only its owner can go (a checkout in a
+// mktemp -d directory), and the program's own file modes follow the builder's umask.
+class RunnableCopy {
+ public:
+  RunnableCopy() {
+    std::string pattern = (fs::temp_directory_path() / "noose-bin-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    const fs::path copy = dir_ / "doorcfg";
+    std::error_code error;
+    fs::copy_file(DOORCFG_BINARY, copy, error);
+    if (error) return;
+    constexpr auto kReadAndRun = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+    fs::permissions(dir_, kReadAndRun, error);
+    fs::permissions(copy, kReadAndRun, error);
+    path_ = copy.string();
+  }
+  ~RunnableCopy() {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+  RunnableCopy(const RunnableCopy&) = delete;
+  RunnableCopy& operator=(const RunnableCopy&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Empty when an unprivileged process can run the copy and work in `workDir`; else why not.
+  std::string WhyNotRunnable(const fs::path& workDir) const {
+    if (path_.empty()) return "doorcfg could not be copied under " + dir_.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!DropRoot()) ::_exit(kCannotDropRoot);
+      ::_exit(::access(path_.c_str(), X_OK) == 0 && ::access(workDir.c_str(), W_OK | X_OK) == 0
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+      return "the check in a child process failed";
+    }
+    if (WEXITSTATUS(status) == kCannotDropRoot) return "cannot drop root rights here";
+    if (WEXITSTATUS(status) != 0) {
+      return "a user without rights cannot run " + path_ + " in " + workDir.string() +
+             " (the temporary directory is closed to other users)";
+    }
+    return {};
+  }
+
+ private:
+  fs::path dir_;
+  std::string path_;
 };
 
 // One run of doorcfg on a terminal of its own.
@@ -70,13 +132,10 @@ class DoorcfgProcess {
       ::close(tty);
       ::close(master_);
       ::close(slave_);
-      if (options.unprivileged && ::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        ::_exit(kCannotDropRoot);
-      }
+      if (options.unprivileged && !DropRoot()) ::_exit(kCannotDropRoot);
       ::setenv("TERM", options.term.c_str(), 1);
       ::unsetenv("NO_COLOR");
-      ::execv(DOORCFG_BINARY, argv.data());
+      ::execv(options.binary.c_str(), argv.data());
       ::_exit(127);
     }
   }
@@ -205,7 +264,11 @@ TEST(DoorcfgProgram, WritesANodeReadsItBackAndEndsOnEscOrAFileItCannotWrite) {
     SCOPED_TRACE("a read-only file of the same name");
     fs::permissions(dir.Path(), fs::perms::all);
     fs::permissions(dir.Path() / "nosc2.cfg", fs::perms::owner_read | fs::perms::others_read);
-    DoorcfgProcess run({.args = {}, .unprivileged = true});
+    const RunnableCopy doorcfg;
+    if (const std::string why = doorcfg.WhyNotRunnable(dir.Path()); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    DoorcfgProcess run({.args = {}, .unprivileged = true, .binary = doorcfg.Path()});
     ASSERT_TRUE(run.WaitFor("Which Node"));
     run.Type("2\r\r\r\r\r");
     ASSERT_TRUE(run.WaitFor("Correct?"));

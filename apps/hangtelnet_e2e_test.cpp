@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/testing/golden_screen.h"
 #include "platform/testing/scratch_directory.h"
@@ -32,20 +36,36 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// hangtelnet on a free loopback port, its standard output read by the test.
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// hangtelnet on a free loopback port, its standard output read by the test; its node
+// directories under `temp` when one is given.
 class Node {
  public:
-  explicit Node(const std::filesystem::path& game, const char* charset) {
+  explicit Node(const std::filesystem::path& game, const char* charset,
+                std::vector<std::string> more = {}, const std::filesystem::path& temp = {}) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
+    std::vector<std::string> args = {"hangtelnet",    "--port", "0",          "--hangdoor",
+                                     HANGDOOR_BINARY, "--game", game.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
       if (charset) ::setenv("HANGDOOR_CHARSET", charset, 1);
-      ::execl(HANGTELNET_BINARY, "hangtelnet", "--port", "0", "--hangdoor", HANGDOOR_BINARY,
-              "--game", game.c_str(), nullptr);
+      if (!temp.empty()) ::setenv("TMPDIR", temp.c_str(), 1);
+      ::execv(HANGTELNET_BINARY, argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -53,15 +73,16 @@ class Node {
   }
   ~Node() {
     if (pid_ > 0) {
+      ::kill(pid_, SIGCONT);
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
     ::close(out_);
   }
-  // Reads hangtelnet's output until it holds `text`, or 20 seconds pass.
-  bool Said(const std::string& text) {
+  // Reads hangtelnet's output until it holds `text` (`times` times), or 20 seconds pass.
+  bool Said(const std::string& text, std::size_t times = 1) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (output.find(text) == std::string::npos && Clock::now() < deadline) {
+    while (Count(output, text) < times && Clock::now() < deadline) {
       pollfd ready{out_, POLLIN, 0};
       if (::poll(&ready, 1, 100) <= 0) continue;
       char buffer[512];
@@ -69,7 +90,7 @@ class Node {
       if (n <= 0) break;
       output.append(buffer, static_cast<std::size_t>(n));
     }
-    return output.find(text) != std::string::npos;
+    return Count(output, text) >= times;
   }
   int Port() {
     if (!Said(")\n")) return -1;
@@ -78,6 +99,13 @@ class Node {
   std::filesystem::path NodesDir() {
     const std::size_t at = output.find("(nodes in ") + 10;
     return output.substr(at, output.find(')', at) - at);
+  }
+  void Signal(int number) { ::kill(pid_, number); }
+  // Kills it outright, as nothing can be cleaned up after.
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   int Stop() {
     ::kill(pid_, SIGTERM);
@@ -266,6 +294,179 @@ TEST(Hangtelnet, ADoor32TelnetCallPlaysAndTheUtf8CallerSeesTheSameScreens) {
   EXPECT_GT(high, 0u);
   EXPECT_NE(utf8.raw.find("\u2554"), std::string::npos) << "a box corner as UTF-8";
   EXPECT_EQ(utf8.raw.find("\xC9\xCD"), std::string::npos) << "no code page 437 box";
+}
+
+void WriteGame(const std::filesystem::path& game) {
+  WriteFile(game / "Categor.eis", "Test Words     TEST    ");
+  WriteFile(game / "TEST.dat", "cat            ");
+}
+
+// Many callers dialling at once, each on a socket of its own that only listens.
+class Burst {
+ public:
+  Burst(int port, int callers) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < callers; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      EXPECT_TRUE(rc == 0 || errno == EINPROGRESS) << std::strerror(errno);
+      callers_.push_back({fd, false, false, {}});
+    }
+  }
+  ~Burst() {
+    for (const Caller& caller : callers_) ::close(caller.fd);
+  }
+  // How many connections are made within 20 seconds.
+  int Connected() {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int connected = 0;
+    std::vector<bool> done(callers_.size(), false);
+    while (connected < static_cast<int>(callers_.size()) && Clock::now() < deadline) {
+      std::vector<pollfd> waiting;
+      for (std::size_t i = 0; i < callers_.size(); ++i) {
+        if (!done[i]) waiting.push_back({callers_[i].fd, POLLOUT, 0});
+      }
+      if (::poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+      for (std::size_t i = 0; i < callers_.size(); ++i) {
+        for (const pollfd& ready : waiting) {
+          if (ready.fd != callers_[i].fd || ready.revents == 0) continue;
+          int error = 0;
+          socklen_t length = sizeof error;
+          ::getsockopt(ready.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+          done[i] = true;
+          connected += error == 0;
+        }
+      }
+    }
+    return connected;
+  }
+  void TypeEverywhere(const std::string& keys) {
+    for (const Caller& caller : callers_) {
+      (void)::send(caller.fd, keys.data(), keys.size(), MSG_NOSIGNAL);
+    }
+  }
+  // Reads, 20 seconds at most, until every caller has been hung up on or holds `answered`
+  // at the start of what it got.
+  void ReadUntilAnswered(const std::string& answered) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      std::vector<pollfd> waiting;
+      for (const Caller& caller : callers_) {
+        if (!caller.closed && !caller.answered) waiting.push_back({caller.fd, POLLIN, 0});
+      }
+      if (waiting.empty()) return;
+      if (::poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+      for (Caller& caller : callers_) {
+        for (const pollfd& ready : waiting) {
+          if (ready.fd != caller.fd || ready.revents == 0) continue;
+          char buffer[4096];
+          const ssize_t n = ::recv(caller.fd, buffer, sizeof buffer, 0);
+          if (n <= 0) {
+            caller.closed = true;
+          } else {
+            caller.got.append(buffer, static_cast<std::size_t>(n));
+            caller.answered = caller.got.rfind(answered, 0) == 0;
+          }
+        }
+      }
+    }
+  }
+  int Answered() const {
+    int count = 0;
+    for (const Caller& caller : callers_) count += caller.answered && !caller.closed;
+    return count;
+  }
+  // Hung up on after being told `text`.
+  int Refused(const std::string& text) const {
+    int count = 0;
+    for (const Caller& caller : callers_) {
+      count += caller.closed && caller.got.find(text) != std::string::npos;
+    }
+    return count;
+  }
+  void HangUpAll() {
+    for (Caller& caller : callers_) {
+      ::close(caller.fd);
+      caller.fd = -1;
+    }
+  }
+
+ private:
+  struct Caller {
+    int fd;
+    bool answered;
+    bool closed;
+    std::string got;
+  };
+  std::vector<Caller> callers_;
+};
+
+TEST(Hangtelnet, EveryCallerOfABurstIsAnsweredAndThosePastTheLastNodeAreToldSo) {
+  platform::testing::ScratchDirectory game;
+  WriteGame(game.Path());
+  platform::testing::ScratchDirectory temp;  // for what the node killed at the end leaves
+  Node node(game.Path(), nullptr, {"--max-nodes", "3"}, temp.Path());
+  const int port = node.Port();
+  ASSERT_GT(port, 0) << node.output;
+  constexpr int kCallers = 40;
+  // The burst comes while hangtelnet takes no calls, so all of it has to wait in the queue.
+  node.Signal(SIGSTOP);
+  Burst burst(port, kCallers);
+  EXPECT_EQ(burst.Connected(), kCallers) << "the queue holds the whole burst";
+  burst.TypeEverywhere("\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFB\x18");
+  node.Signal(SIGCONT);
+  // A door answers with its telnet offers; a caller past the last node is told and hung up on.
+  burst.ReadUntilAnswered("\xFF\xFB\x01");
+  EXPECT_EQ(burst.Answered(), 3);
+  EXPECT_EQ(burst.Refused("All 3 nodes are in use. Please call again later."), kCallers - 3);
+  EXPECT_TRUE(node.Said("node 3 started")) << node.output;
+  EXPECT_EQ(Count(node.output, "started"), 3u) << node.output;
+
+  // The nodes come free when their callers hang up, and the next caller gets the first one.
+  burst.HangUpAll();
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(node.Said("node " + std::to_string(n) + " ended")) << node.output;
+  }
+  TelnetCaller next(port, false);
+  EXPECT_TRUE(next.At("Ansi Music (Y,N) > ", ""));
+  EXPECT_TRUE(node.Said("node 1 started", 2)) << node.output;
+  EXPECT_EQ(Count(node.output, "refused"), static_cast<std::size_t>(kCallers - 3));
+}
+
+TEST(Hangtelnet, TheNodeDirectoriesOfAKilledHangtelnetGoWhenTheNextStartsAndNoOthers) {
+  platform::testing::ScratchDirectory game;
+  WriteGame(game.Path());
+  platform::testing::ScratchDirectory temp;
+  std::filesystem::path left;
+  {
+    Node killed(game.Path(), nullptr, {}, temp.Path());
+    TelnetCaller caller(killed.Port(), false);
+    EXPECT_TRUE(killed.Said("node 1 started"));
+    EXPECT_TRUE(caller.At("Ansi Music (Y,N) > ", ""));
+    left = killed.NodesDir();
+    killed.Kill();
+  }
+  ASSERT_TRUE(std::filesystem::exists(left / "node1" / "DOOR32.SYS")) << left;
+  std::filesystem::create_directory(temp.Path() / "hangtelnet.notes");
+  Node running(game.Path(), nullptr, {}, temp.Path());
+  const int runningPort = running.Port();
+  ASSERT_GT(runningPort, 0) << running.output;
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_NE(running.output.find("removed " + left.string()), std::string::npos) << running.output;
+  EXPECT_TRUE(std::filesystem::exists(temp.Path() / "hangtelnet.notes"));
+
+  Node next(game.Path(), nullptr, {}, temp.Path());
+  ASSERT_GT(next.Port(), 0) << next.output;
+  EXPECT_TRUE(std::filesystem::exists(running.NodesDir()));
+  EXPECT_EQ(next.output.find("removed"), std::string::npos) << next.output;
+  // The one still running goes on taking calls in its own directory.
+  TelnetCaller caller(runningPort, false);
+  EXPECT_TRUE(running.Said("node 1 started"));
+  EXPECT_TRUE(caller.At("Ansi Music (Y,N) > ", ""));
+  EXPECT_TRUE(std::filesystem::exists(running.NodesDir() / "node1" / "DOOR32.SYS"));
 }
 
 }  // namespace

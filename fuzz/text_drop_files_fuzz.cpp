@@ -1,7 +1,8 @@
 // The text drop files other than DOOR.SYS on arbitrary bytes: the first byte picks the format,
 // the rest is the file. Reading never fails (GTUSER.BBS may refuse a line with too few fields,
 // as the error trap's case); for the formats written back, writing what was read and reading it
-// again gives the same record.
+// again gives the same record, but for what the format's write-back itself turns into another
+// value, and a second round changes nothing more.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,15 @@ void ReadUserInfoAlone(const std::vector<std::string>& lines, const platform::Lo
                        dropfiles::CallerRecord& record, dropfiles::ReadNotes* notes) {
   dropfiles::ReadDoorSys({}, now, record);
   dropfiles::ReadUserInfo(lines, now, record, notes);
+}
+
+// The record as its write-back carries it. TRIBBS.SYS writes a locked speed of LOCAL as 0,
+// which its reader takes for the connect speed.
+dropfiles::CallerRecord AsWrittenBack(dropfiles::CallerRecord record) {
+  if (record.dropFileType == dropfiles::DropFileType::TriBbsSys && record.lockedRate == "LOCAL") {
+    record.lockedRate = record.baudRate;
+  }
+  return record;
 }
 
 constexpr Format kFormats[] = {
@@ -66,10 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = format.write(record, times);
   // A Ctrl-Z ends a text file wherever it stands, so a line holding one cannot come back.
   if (written.find('\x1A') != std::string::npos) return 0;
-  dropfiles::CallerRecord again;
-  again.dropFilePath = format.path;
-  format.read(platform::SplitTextLines(written), now, again, nullptr);
-  if (!(again == record)) std::abort();
-  if (format.write(again, times) != written) std::abort();
+  const auto readBack = [&](const std::string& bytes) {
+    dropfiles::CallerRecord again;
+    again.dropFilePath = format.path;
+    format.read(platform::SplitTextLines(bytes), now, again, nullptr);
+    return again;
+  };
+  const dropfiles::CallerRecord expected = AsWrittenBack(record);
+  const dropfiles::CallerRecord again = readBack(written);
+  if (!(again == expected)) std::abort();
+  const std::string rewritten = format.write(again, times);
+  if (expected == record && rewritten != written) std::abort();
+  if (!(readBack(rewritten) == again) || format.write(readBack(rewritten), times) != rewritten) {
+    std::abort();
+  }
   return 0;
 }

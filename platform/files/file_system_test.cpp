@@ -213,6 +213,17 @@ int ErrorAsUnprivileged(const std::function<void()>& body) {
   return WEXITSTATUS(status);
 }
 
+// Why a process without rights cannot get into `dir` at all, or empty when it can: the
+// temporary directory the tests work in may be closed to other users.
+std::string WhyClosedToOthers(const fs::path& dir) {
+  const int error = ErrorAsUnprivileged([&] {
+    if (::access(dir.c_str(), X_OK) != 0) throw DosError(dos_error::kPermissionDenied, "closed");
+  });
+  if (error == 254) return "cannot drop root rights here";
+  if (error != 0) return "a user without rights cannot enter " + dir.string();
+  return {};
+}
+
 TEST_F(FileSystemTest, ReadOnlyFilesAndDirectoriesArePermissionDenied) {
   Put("ro.txt", "read me");
   Put("rodir/inner.txt", "x");
@@ -222,6 +233,7 @@ TEST_F(FileSystemTest, ReadOnlyFilesAndDirectoriesArePermissionDenied) {
   fs::permissions(root_ / "rodir", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(root_ / "shut", fs::perms::none);
+  if (const std::string why = WhyClosedToOthers(root_); !why.empty()) GTEST_SKIP() << why;
 
   struct Case {
     const char* name;
