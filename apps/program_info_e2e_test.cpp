@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -164,12 +165,18 @@ TEST(LocalGame, LeavesItsLastScreenOnTheTerminal) {
   std::string shown;
   bool ended = false;
   int status = -1;
-  for (int polls = 0; polls < 400 && !ended; ++polls) {
+  // Until the child has opened its side, the master polls as hung up at once: the loop counts
+  // time, not polls, and sleeps through a hang-up with nothing to read.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
     pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN)) {
+    const int polled = ::poll(&ready, 1, 50);
+    if (polled > 0 && (ready.revents & POLLIN)) {
       char buffer[4096];
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    } else if (polled > 0) {
+      ::poll(nullptr, 0, 20);
     }
     if (shown.find("Ansi Music") != std::string::npos && status == -1) {
       ::kill(pid, SIGTERM);  // the local game ends as a hang-up ends it
