@@ -54,5 +54,7 @@ class SystemClock final : public Clock {
 // DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and
 // so does a pause once SIGHUP or SIGTERM has come.
 void Pause(Clock& clock, int seconds);
+// How long Pause(seconds) sleeps: 18 ticks a second, 989 ms.
+std::int64_t PauseLengthMs(int seconds);
 
 }  // namespace platform
