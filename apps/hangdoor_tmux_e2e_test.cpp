@@ -190,4 +190,29 @@ TEST(HangdoorInTmux, AutoCharsetSuitsAUtf8AndAnEightBitCaller) {
   EXPECT_EQ(columnsSeen[0], columnsSeen[1]);
 }
 
+// F5 on the door's own terminal: the shell starts on a cleared screen, not on what the
+// terminal showed before the door started; after it the call's screen comes back.
+TEST(HangdoorInTmux, TheShellStartsOnAClearedScreen) {
+  if (!OnPath("tmux")) GTEST_SKIP() << "needs tmux";
+  platform::testing::ScratchDirectory dir;
+  Tmux tmux(dir.Path());
+  ASSERT_TRUE(tmux.Start(80, 25, dir.Path(),
+                         "printf 'OUTPUT FROM BEFORE\\n'; env -u HANGDOOR_CONSOLE COMSPEC=/bin/sh "
+                         "PS1='shell> ' " HANGDOOR_BINARY " LOCAL"));
+  Rows rows = tmux.WaitFor([](const Rows& r) { return Contains(r, "Welcome to"); });
+  ASSERT_TRUE(Contains(rows, "Welcome to"));
+  tmux.Keys("F5");
+  rows = tmux.WaitFor([](const Rows& r) { return Contains(r, "shell>"); });
+  ASSERT_TRUE(Contains(rows, "shell>"));
+  EXPECT_FALSE(Contains(rows, "OUTPUT FROM BEFORE"));
+  EXPECT_FALSE(Contains(rows, "Welcome to"));
+  tmux.Literal("exit");
+  tmux.Keys("Enter");
+  rows = tmux.WaitFor([](const Rows& r) { return Contains(r, "I'm back"); });
+  ASSERT_TRUE(Contains(rows, "I'm back"));
+  tmux.Keys("Enter");
+  rows = tmux.WaitFor([](const Rows& r) { return Contains(r, "Welcome to"); });
+  EXPECT_TRUE(Contains(rows, "Welcome to")) << "the call's screen back";
+}
+
 }  // namespace

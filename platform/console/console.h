@@ -34,8 +34,8 @@ class Console {
   virtual bool Headless() const = 0;
   // A Linux virtual console, whose tone generator the speaker can drive; -1 if none.
   virtual int ToneFd() const { return -1; }
-  // Hands the terminal back in its normal mode and main screen (for the sysop's shell),
-  // and takes it again afterwards with a full repaint.
+  // Hands the terminal back in its normal mode and main screen, cleared (for the sysop's
+  // shell), and takes it again afterwards with a full repaint.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
 };

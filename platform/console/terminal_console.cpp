@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kEnterAlternateScreen = "\x1B[?1049h";
 // Default pen, cursor shown, main screen back.
 constexpr char kLeave[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
+// Cursor home, whole screen erased.
+constexpr std::string_view kClearMainScreen = "\x1B[H\x1B[2J";
 // How long a frame may wait for a terminal that takes no output before it is given up.
 constexpr int kWriteStallMs = 1000;
 
@@ -159,7 +161,10 @@ void TerminalConsole::GiveBack() {
 }
 
 void TerminalConsole::Suspend() {
-  if (active_) GiveBack();
+  if (!active_) return;
+  GiveBack();
+  // The shell starts on a cleared screen, not on what the main screen held before the door.
+  WriteAll(kClearMainScreen);
 }
 
 void TerminalConsole::Resume() {
