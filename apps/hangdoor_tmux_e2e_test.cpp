@@ -215,4 +215,50 @@ TEST(HangdoorInTmux, TheShellStartsOnAClearedScreen) {
   EXPECT_TRUE(Contains(rows, "Welcome to")) << "the call's screen back";
 }
 
+// The sysop's console at 80 x 24, as most terminals open: the status rows on its last two rows
+// with the call's window above them; resized taller, the screen is drawn anew at its full 25
+// rows; narrower than 80 columns, one line says so, and so does the log.
+TEST(HangdoorInTmux, TheConsoleFitsTheStatusRowsAndFollowsAResize) {
+  if (!OnPath("tmux")) GTEST_SKIP() << "needs tmux";
+  platform::testing::ScratchDirectory dir;
+  platform::testing::SyslogSocket syslog((dir.Path() / "log").string());
+  Tmux tmux(dir.Path());
+  ASSERT_TRUE(tmux.Start(80, 24, dir.Path(),
+                         "env -u HANGDOOR_CONSOLE HANGDOOR_SYSLOG_SOCKET=" + syslog.Path() +
+                             " " HANGDOOR_BINARY " LOCAL"));
+  // The status rows: the node and the caller on the upper, the help key on the lower.
+  const auto statusAt = [](const Rows& r, std::size_t upper) {
+    return r.size() > upper + 1 && r[upper].find(Ascii("1 (LOCAL) SysOp")) == 0 &&
+           r[upper + 1].find(Ascii("HOME=Help")) == 59;
+  };
+  Rows rows =
+      tmux.WaitFor([&](const Rows& r) { return statusAt(r, 22) && Contains(r, "Welcome"); });
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_TRUE(statusAt(rows, 22));
+  EXPECT_TRUE(Contains(rows, "Welcome to Noosecraft"));
+  EXPECT_TRUE(Contains(rows, "Ansi Music (Y,N) >"));
+
+  ASSERT_TRUE(tmux.Resize(80, 30));
+  rows = tmux.WaitFor([&](const Rows& r) { return r.size() == 30 && statusAt(r, 23); });
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_TRUE(statusAt(rows, 23));
+  for (std::size_t row = 25; row < 30; ++row) EXPECT_TRUE(Inked(rows[row]).empty()) << row;
+
+  ASSERT_TRUE(tmux.Resize(60, 24));
+  rows = tmux.WaitFor([](const Rows& r) { return Contains(r, "Console too narrow"); });
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], Ascii("Console too narrow: 60 columns, the door's screen needs 80."));
+  for (std::size_t row = 1; row < rows.size(); ++row) EXPECT_TRUE(Inked(rows[row]).empty()) << row;
+  bool logged = false;
+  for (const std::string& message : syslog.Messages(2000)) {
+    logged = logged || message.find("console 60 columns wide, 80 needed") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+
+  ASSERT_TRUE(tmux.Resize(80, 24));
+  rows = tmux.WaitFor([&](const Rows& r) { return statusAt(r, 22) && Contains(r, "Welcome"); });
+  EXPECT_TRUE(statusAt(rows, 22));
+  EXPECT_TRUE(Contains(rows, "Ansi Music (Y,N) >"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/log.h"
 #include "platform/video/text_screen.h"
 
 namespace platform {
@@ -38,6 +39,9 @@ class Console {
   // shell), and takes it again afterwards with a full repaint.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Where the console reports what the sysop must know about it (a terminal too narrow to
+  // show the screen).
+  virtual void SetLog(Log&) {}
 };
 
 // Opens the console: HANGDOOR_CONSOLE names a terminal device or is "none"; else /dev/tty.
