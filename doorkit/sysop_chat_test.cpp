@@ -182,6 +182,7 @@ TEST_F(SysopChat, TheCallerGetsTheScreenBackWhateverTheLocalDisplayShows) {
   struct Case {
     const char* name;
     std::vector<std::string> keys;  // after "ab" is typed
+    bool offFromTheStart = false;   // the drop file's display switch off
   };
   const Case cases[] = {
       {"chat, display off", {Key(testing::kF9), Key(testing::kF10), kEsc, "\r"}},
@@ -190,12 +191,14 @@ TEST_F(SysopChat, TheCallerGetsTheScreenBackWhateverTheLocalDisplayShows) {
        {Key(testing::kF9), Key(testing::kF9), Key(testing::kF10), kEsc, "\r"}},
       {"shell, display off and on",
        {Key(testing::kF9), Key(testing::kF9), Key(testing::kF5), "\r"}},
+      {"chat, display off from the start", {Key(testing::kF10), kEsc, "\r"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::DoorCall call;
     call.StartUp();
     call.call.caller.ansiFlag = -1;
+    if (c.offFromTheStart) call.call.caller.localDisplay = 0;
     screen::Display& display = call.call.display;
     screen::ClearScreen(display, screen::kBlack);
     screen::ShowText(display, "Score: ", screen::Text(screen::kYellow, screen::kBlue).At(3, 10));
