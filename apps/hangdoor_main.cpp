@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   platform::SystemShell shell(env);
   platform::SignalHangup hangup;
   platform::SystemLog log(env, "hangdoor");
+  console->SetLog(log);
   platform::Machine machine{clock, env, files, *console, port, *speaker, shell, hangup, log};
 
   doorkit::Call call(machine);

@@ -55,15 +55,14 @@ void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
       break;
     case Edit::Erase: {
       platform::TextScreen& local = display.Local();
-      if (display.LocalShown()) {
-        int row = 0;
-        int col = 0;
-        screen::LocalBackspace(local, row, col);
-      }
+      int row = 0;
+      int col = 0;
+      if (display.LocalShown()) screen::LocalBackspace(local, row, col);
+      if (display.keepingHidden) screen::LocalBackspace(display.hidden, row, col);
       screen::SendToCaller(display, "\b \b");
       display.cursorRow = static_cast<std::int16_t>(edit.row);
       display.cursorCol = static_cast<std::int16_t>(edit.column);
-      local.SetCursor(edit.row, edit.column);
+      display.PlaceCursor(edit.row, edit.column);
       local.ShowCursor(true);
       break;
     }
@@ -269,7 +268,7 @@ void CheckIdleAndTime(Call& call) {
     EndCall(call, "Y");
   }
 
-  call.display.Local().SetCursor(call.display.cursorRow, call.display.cursorCol);
+  call.display.PlaceCursor(call.display.cursorRow, call.display.cursorCol);
   if (door.localMode == 0 && InRefreshWindow(idle)) RefreshPort(call);
 }
 

@@ -25,6 +25,8 @@ namespace {
 constexpr int kDoor32SysLocation = 32;
 // How long the character-set question waits for its answer.
 constexpr int kUtf8AnswerMs = 2000;
+// A cursor report is a dozen bytes at most; a caller typing ahead may put a few keys before it.
+constexpr std::size_t kAnswerReadLimit = 64;
 
 void SetLocalCallValues(Call& call) {
   dropfiles::CallerRecord& caller = call.caller;
@@ -100,17 +102,21 @@ void UseTelnetSocket(Call& call) {
   call.door.useFossil = 1;
 }
 
-// Reads what the caller sends until a whole cursor report is among it or `ms` pass.
-std::string ReadCursorAnswer(Call& call, int ms) {
+// Reads what the caller sends until a whole cursor report is among it or `ms` pass. A line that
+// sends kAnswerReadLimit bytes without a report is read no further: the rest of the time is
+// slept out and what comes meanwhile stays in the port.
+std::string ReadCursorAnswer(Call& call, std::int64_t ms) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + ms;
   std::string answer;
   for (;;) {
-    while (machine.port.BytesWaiting()) answer += static_cast<char>(machine.port.ReadByte());
+    while (answer.size() < kAnswerReadLimit && machine.port.BytesWaiting()) {
+      answer += static_cast<char>(machine.port.ReadByte());
+    }
     if (FindCursorReport(answer)) return answer;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();
-    if (left <= 0 || machine.port.CarrierLost()) return answer;
-    const platform::WaitFd line{machine.port.PollFd()};
+    if (left <= 0 || machine.port.CarrierLost() || machine.hangup.Signalled()) return answer;
+    const platform::WaitFd line{answer.size() < kAnswerReadLimit ? machine.port.PollFd() : -1};
     machine.clock.Wait(std::span<const platform::WaitFd>(&line, line.fd >= 0 ? 1 : 0),
                        static_cast<int>(std::min<std::int64_t>(left, 100)));
   }
@@ -251,17 +257,28 @@ void DetectAnsi(Call& call) {
   port.FlushInput();
   port.SendText(" ");
   port.SendText("\x1B[6n");
-  Pause(call, 2);
+  // Two seconds at most, over as soon as a whole report is in. The bytes read meanwhile are
+  // looked at first, then whatever else is waiting, one byte at a time up to the first "[".
+  call.machine.console.Present();
+  const std::string heard = ReadCursorAnswer(call, platform::PauseLengthMs(2));
+  std::size_t nextHeard = 0;
+  const auto nextByte = [&]() -> std::optional<std::uint8_t> {
+    if (nextHeard < heard.size()) return static_cast<std::uint8_t>(heard[nextHeard++]);
+    if (port.BytesWaiting()) return port.ReadByte();
+    return std::nullopt;
+  };
   const bool askCharset = call.door.charsetChoice == platform::CharsetChoice::kAuto;
   std::string answer;
   std::uint8_t last = 0;
-  while (port.BytesWaiting()) {
-    last = port.ReadByte();
+  while (const std::optional<std::uint8_t> byte = nextByte()) {
+    last = *byte;
     answer += static_cast<char>(last);
     if (last == '[') {
       call.caller.ansiFlag = -1;
       if (askCharset) {
-        while (port.BytesWaiting()) answer += static_cast<char>(port.ReadByte());
+        while (const std::optional<std::uint8_t> rest = nextByte()) {
+          answer += static_cast<char>(*rest);
+        }
         DetectCharset(call, answer);
         return;
       }

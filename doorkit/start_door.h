@@ -19,6 +19,7 @@ platform::DosVersionInfo DosVersion(const Call& call);
 void StartDoor(Call& call, std::string_view commandLine);
 
 // Asks the caller's terminal for its cursor position; an answer means it understands ANSI.
+// The wait for it is two seconds (as long as Pause(2)), over as soon as a whole report is in.
 // With HANGDOOR_CHARSET=auto an ANSI terminal is then asked whether it takes UTF-8: a
 // two-byte UTF-8 character, concealed, and a second position request. A UTF-8 terminal moves
 // one column for it, a code page 437 (or any 8-bit) terminal two, one glyph a byte. The
@@ -35,7 +36,7 @@ struct CursorReport {
 std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 // The character set question: conceal, é in UTF-8 (C3 A9: two glyphs of code page 437, and no
 // C1 control byte for a terminal that reads 8-bit controls), the position request.
-inline constexpr std::string_view kUtf8Question = "[8mÃ©[6n";
+inline constexpr std::string_view kUtf8Question = "\x1B[8m\xC3\xA9\x1B[6n";
 // The question taken off the screen: back to where it was asked, two blanks, back again.
 std::string EraseUtf8Question(CursorReport askedAt);
 // True when the question moved the cursor by exactly one column on its row.

@@ -141,6 +141,59 @@ TEST_F(Probe, KeysTypedBeforeTheProbeAreNotTakenForAnAnswer) {
   EXPECT_EQ(door.call.caller.ansiFlag, 0);
 }
 
+// The probe's wait is over as soon as a whole cursor report is in (both of them when the
+// character set is asked too); anything less is waited for the whole two seconds and then
+// read as ever, where a "[" alone is enough.
+TEST(ProbeWait, EndsWithTheWholeAnswerAndNotBefore) {
+  struct Case {
+    const char* name;
+    const char* charset;  // HANGDOOR_CHARSET
+    std::string answer;   // typed at the first wait, then at the question
+    std::string second;
+    bool waitsInFull;
+    std::int16_t ansi;
+  };
+  const Case cases[] = {
+      {"a whole report", "", "\x1B[12;40R", "", false, -1},
+      {"keys, then a whole report", "", "ab\x1B[3;7R", "", false, -1},
+      {"both reports of the character-set question", "auto", "\x1B[5;10R", "\x1B[5;11R", false, -1},
+      {"no answer", "", "", "", true, 0},
+      {"a report cut short", "", "\x1B[12;4", "", true, -1},
+      {"a lone [", "", "[", "", true, -1},
+      {"a report without its row", "", "\x1B[;40R", "", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    if (*c.charset) door.machine.env.Set("HANGDOOR_CHARSET", c.charset);
+    door.StartUp();
+    std::string sent = door.line.Received();
+    bool first = false;
+    bool second = false;
+    door.machine.clock.onWait = [&] {
+      sent += door.line.Received();
+      if (!first && sent.find("\x1B[6n") != std::string::npos) {
+        first = true;
+        door.line.Type(c.answer);
+      }
+      if (!second && sent.find(kUtf8Question) != std::string::npos) {
+        second = true;
+        door.line.Type(c.second);
+      }
+    };
+    const std::int64_t start = door.machine.clock.MonotonicMs();
+    DetectAnsi(door.call);
+    const std::int64_t waited = door.machine.clock.MonotonicMs() - start;
+    EXPECT_EQ(door.call.caller.ansiFlag, c.ansi);
+    if (c.waitsInFull) {
+      EXPECT_EQ(waited, platform::PauseLengthMs(2));
+    } else {
+      EXPECT_LT(waited, platform::PauseLengthMs(2));
+    }
+    EXPECT_EQ(door.call.machine.port.BytesWaiting(), 0);
+  }
+}
+
 // A terminal on a slow line answers after the probe stopped waiting, or starts its answer
 // just before: the answer never reaches the first prompt, the caller's typing after it does.
 TEST_F(Probe, ALateAnswerIsNeverTyped) {

@@ -54,7 +54,7 @@ void SysopChat(Call& call) {
   chatLine.promptBg = screen::kBlack;
   chatLine.echo = 1;
   for (;;) {
-    display.Local().SetCursor(display.cursorRow, display.cursorCol);
+    display.PlaceCursor(display.cursorRow, display.cursorCol);
     // The sysop's ESC ends the line at once, without its new line.
     if (InputLine(call, chatLine) == "\x1B") break;
   }
@@ -69,6 +69,7 @@ void SysopChat(Call& call) {
   door.chatActive = 0;
   call.caller.localDisplay = localDisplay;
   if (localDisplay != -1) {
+    screen::KeepWindowHidden(display);
     platform::TextScreen& local = display.Local();
     local.SetAttribute(kLightGreyOnBlack);
     local.SetWindow(1, platform::TextScreen::kRows);

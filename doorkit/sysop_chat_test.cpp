@@ -175,5 +175,57 @@ TEST_F(SysopChat, AChatWithTheLocalDisplayOffShowsLocallyAndLeavesItOffAndCleare
   EXPECT_NE(door.Sent().find("Sysop CHAT ended at"), std::string::npos);
 }
 
+// With the local display off, or turned on again with the window not yet redrawn, the console
+// does not hold the caller's screen; a chat or the shell still gives the caller back the very
+// screen and half-typed line it had.
+TEST_F(SysopChat, TheCallerGetsTheScreenBackWhateverTheLocalDisplayShows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // after "ab" is typed
+    bool offFromTheStart = false;   // the drop file's display switch off
+  };
+  const Case cases[] = {
+      {"chat, display off", {Key(testing::kF9), Key(testing::kF10), kEsc, "\r"}},
+      {"shell, display off", {Key(testing::kF9), Key(testing::kF5), "\r"}},
+      {"chat, display off and on",
+       {Key(testing::kF9), Key(testing::kF9), Key(testing::kF10), kEsc, "\r"}},
+      {"shell, display off and on",
+       {Key(testing::kF9), Key(testing::kF9), Key(testing::kF5), "\r"}},
+      {"chat, display off from the start", {Key(testing::kF10), kEsc, "\r"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DoorCall call;
+    call.StartUp();
+    call.call.caller.ansiFlag = -1;
+    if (c.offFromTheStart) call.call.caller.localDisplay = 0;
+    screen::Display& display = call.call.display;
+    screen::ClearScreen(display, screen::kBlack);
+    screen::ShowText(display, "Score: ", screen::Text(screen::kYellow, screen::kBlue).At(3, 10));
+    screen::ShowText(display, "42", screen::Text(screen::kLightRed).Blinking());
+    screen::ShowText(display, "Your guess? ", screen::Text(screen::kLightCyan).At(10, 5));
+    platform::testing::CallerTerminal before;
+    Script script(call);
+    script.Caller("ab").Do([&] { before.Feed(call.Sent()); });
+    for (const std::string& key : c.keys) script.Local(key);
+    script.Caller("c\r");
+    LineInput line;
+    line.echoFg = screen::kYellow;
+    EXPECT_EQ(InputLine(call.call, line), "abc");
+
+    platform::testing::CallerTerminal after;
+    after.Feed(call.Sent());
+    EXPECT_EQ(before.Screen().RowText(3).substr(9, 9), "Score: 42");
+    EXPECT_EQ(after.Screen().RowText(10).substr(4, 15), "Your guess? abc");
+    for (int row = 1; row <= 23; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        if (row == 10 && col == 19) continue;  // the "c" typed after the repaint
+        ASSERT_EQ(after.Screen().At(row, col), before.Screen().At(row, col))
+            << "row " << row << " column " << col;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace doorkit

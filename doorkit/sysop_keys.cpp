@@ -226,6 +226,8 @@ void ToggleLocalDisplay(Call& call) {
     DrawStatusLine(call);
     return;
   }
+  // The caller's screen stays in memory, for the screen save of a chat or the shell.
+  screen::KeepWindowHidden(call.display);
   call.caller.localDisplay = 0;
   local.SetWindow(1, platform::TextScreen::kRows);
   local.SetAttribute(kLightGreyOnBlack);

@@ -33,7 +33,7 @@ std::string Repeat(char ch, int count) {
 // the shadow colour: the last cell's foreground minus 8, dark grey for dark colours.
 void ShadowPiece(Display& display, int row, int from, int to) {
   if (row < 1 || row > platform::TextScreen::kRows) return;
-  const platform::TextScreen& local = display.Local();
+  const platform::TextScreen& local = display.Window();
   std::string characters;
   int lastForeground = 0;
   for (int col = std::max(from, 1); col <= std::min(to, platform::TextScreen::kCols); ++col) {
@@ -58,7 +58,7 @@ void SendClear(Display& display, int row, int column, const std::string& sequenc
     display.port.SendText(sequence);
   }
   ShowText(display, "", kPlain.At(display.cursorRow, display.cursorCol));
-  display.Local().SetCursor(display.cursorRow, display.cursorCol);
+  display.PlaceCursor(display.cursorRow, display.cursorCol);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ void ClearToEol(Display& display, int row, int column, int background) {
 }
 
 void SaveScreen(Display& display, ScreenSave& save) {
-  CopyScreen(display.Local(), save);
+  CopyScreen(display.Window(), save);
 }
 
 void RepaintScreen(Display& display, const ScreenSave& save) {
@@ -157,16 +157,17 @@ void RepaintScreen(Display& display, const ScreenSave& save) {
   // The local copy has wrapped and scrolled on the full rows (the console wraps as soon as
   // column 80 is written, and the last row is the window's bottom): its cells are put back
   // as they were saved.
-  if (display.LocalShown()) {
-    platform::TextScreen& local = display.Local();
+  const auto putBack = [&](platform::TextScreen& screen) {
     for (int row = 1; row <= kWindowRows; ++row) {
       for (int col = 1; col <= kCols; ++col) {
         const std::uint16_t cell = save[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
-        local.Put(row, col, static_cast<std::uint8_t>(cell & 0xFF),
-                  static_cast<std::uint8_t>(cell >> 8));
+        screen.Put(row, col, static_cast<std::uint8_t>(cell & 0xFF),
+                   static_cast<std::uint8_t>(cell >> 8));
       }
     }
-  }
+  };
+  if (display.LocalShown()) putBack(display.Local());
+  if (display.keepingHidden) putBack(display.hidden);
 }
 
 }  // namespace screen

@@ -37,7 +37,22 @@ struct Display {
   // The door kit sets it: the rows show the call's values, which this layer does not hold.
   std::function<void()> drawStatusLine;
 
+  // The call's window kept in memory while the console does not show all of it: from the
+  // moment the local display goes off (KeepWindowHidden) until the console's window is
+  // cleared again while it is shown. Meanwhile every write to the window goes here too, and
+  // the screen save and the shadows read it; it is never drawn.
+  platform::TextScreen hidden;
+  platform::AnsiDriver hiddenCons{hidden};
+  bool keepingHidden = false;
+
   platform::TextScreen& Local() { return console.Screen(); }
+  // The screen that holds the call's window as the caller has it.
+  platform::TextScreen& Window() { return keepingHidden ? hidden : Local(); }
+  // The cursor of the call's window, on the console and in the hidden copy.
+  void PlaceCursor(int row, int col) {
+    Local().SetCursor(row, col);
+    if (keepingHidden) hidden.SetCursor(row, col);
+  }
   bool Remote() const { return switches.localMode == 0; }
   bool LocalShown() const { return switches.localDisplay == -1; }
   bool Ansi() const { return switches.ansiFlag == -1; }

@@ -163,7 +163,30 @@ void SendToCaller(Display& display, std::string_view bytes) {
   if (display.Remote() && !bytes.empty()) display.port.SendText(bytes);
 }
 
+void KeepWindowHidden(Display& display) {
+  if (display.keepingHidden) return;
+  const platform::TextScreen& local = display.Local();
+  platform::TextScreen& hidden = display.hidden;
+  for (int row = 1; row <= platform::TextScreen::kRows; ++row) {
+    for (int col = 1; col <= platform::TextScreen::kCols; ++col) {
+      const platform::Cell cell = local.At(row, col);
+      hidden.Put(row, col, cell.ch, cell.attr);
+    }
+  }
+  hidden.SetWindow(1, kLastRow);
+  hidden.SetCursor(local.CursorRow(), local.CursorCol());
+  hidden.SetAttribute(local.Attribute());
+  display.hiddenCons.CopyStateFrom(display.cons);
+  display.keepingHidden = true;
+}
+
 void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+  // A local display that went off without being told is kept from here on.
+  if (!display.LocalShown()) KeepWindowHidden(display);
+  if (display.keepingHidden) {
+    display.hidden.SetCursor(row, column);
+    display.hiddenCons.Write(bytes);
+  }
   if (!display.LocalShown()) return;
   display.Local().SetCursor(row, column);
   display.cons.Write(bytes);
@@ -252,8 +275,10 @@ void ClearScreen(Display& display, int background) {
   }
   const std::string sequence = AnsiColour(15, background, display.Colour()) + "\x1B[2J";
   SendToCaller(display, display.Ansi() ? std::string_view(sequence) : "\f");
+  WriteLocal(display, 1, 1, sequence + std::string(kCrLf));
   if (display.LocalShown()) {
-    WriteLocal(display, 1, 1, sequence + std::string(kCrLf));
+    // The console's window is the caller's again.
+    display.keepingHidden = false;
     if (display.drawStatusLine) display.drawStatusLine();
   }
 }
@@ -262,6 +287,8 @@ void NewLines(Display& display, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     SendToCaller(display, kCrLf);
+    if (!display.LocalShown()) KeepWindowHidden(display);
+    if (display.keepingHidden) display.hiddenCons.Write(kCrLf);
     if (display.LocalShown()) display.cons.Write(kCrLf);
     if (++display.cursorRow > kLastRow) {
       display.cursorRow = kLastRow;

@@ -37,6 +37,11 @@ void NewLines(Display& display, int count);
 // the call is local, the local copy to the console device unless the local display is off.
 void SendToCaller(Display& display, std::string_view bytes);
 void WriteLocal(Display& display, int row, int column, std::string_view bytes);
+// Starts keeping the call's window in memory, a copy of the console's as it is now, for the
+// time the console does not show the call; the door kit calls it before the local display
+// goes off and its screen is cleared. The copy gets every write to the window until the
+// window is cleared with the display on, so the screen save always has the caller's screen.
+void KeepWindowHidden(Display& display);
 
 // Text for the sysop's eyes only, written straight into the local screen (as BASIC's PRINT
 // after LOCATE and COLOR): at (row, column) unless they are 0, in foreground on background,

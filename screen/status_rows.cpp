@@ -155,7 +155,7 @@ void DrawStatusRows(Display& display, const StatusRows& rows) {
   }
   local.SetWindow(1, 23);
   local.SetAttribute(0x0F);
-  local.SetCursor(display.cursorRow, display.cursorCol);
+  display.PlaceCursor(display.cursorRow, display.cursorCol);
   local.ShowCursor(true);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/log.h"
 #include "platform/video/text_screen.h"
 
 namespace platform {
@@ -34,10 +35,13 @@ class Console {
   virtual bool Headless() const = 0;
   // A Linux virtual console, whose tone generator the speaker can drive; -1 if none.
   virtual int ToneFd() const { return -1; }
-  // Hands the terminal back in its normal mode and main screen (for the sysop's shell),
-  // and takes it again afterwards with a full repaint.
+  // Hands the terminal back in its normal mode and main screen, cleared (for the sysop's
+  // shell), and takes it again afterwards with a full repaint.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Where the console reports what the sysop must know about it (a terminal too narrow to
+  // show the screen).
+  virtual void SetLog(Log&) {}
 };
 
 // Opens the console: HANGDOOR_CONSOLE names a terminal device or is "none"; else /dev/tty.

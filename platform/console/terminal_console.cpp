@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,8 @@ namespace {
 constexpr std::string_view kEnterAlternateScreen = "\x1B[?1049h";
 // Default pen, cursor shown, main screen back.
 constexpr char kLeave[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
+// Cursor home, whole screen erased.
+constexpr std::string_view kClearMainScreen = "\x1B[H\x1B[2J";
 // How long a frame may wait for a terminal that takes no output before it is given up.
 constexpr int kWriteStallMs = 1000;
 
@@ -115,6 +118,33 @@ bool SameTerminal(int fd, int otherFd) {
   return S_ISCHR(mine.st_mode) && S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
 }
 
+// SIGWINCH: the handler's only work is to end the door's sleep in poll(), so the next frame,
+// which looks at the terminal's size, comes at once. SA_RESTART keeps every other call going.
+void OnWindowChange(int) {}
+
+void InstallWindowChangeHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = OnWindowChange;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGWINCH, &action, nullptr);
+  });
+}
+
+struct TerminalSize {
+  int rows = TextScreen::kRows;
+  int cols = TextScreen::kCols;
+};
+
+// A terminal that does not tell its size (a pseudo-terminal nobody sized) is taken as 80 x 25.
+TerminalSize SizeOf(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
 bool IsVirtualConsole(int fd) {
   char keyboardType = 0;
   return ::ioctl(fd, KDGKBTYPE, &keyboardType) == 0;
@@ -130,6 +160,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 TerminalConsole::TerminalConsole(int fd, Clock& clock, bool monochrome)
     : fd_(fd), clock_(clock), monochrome_(monochrome) {
   InstallEmergencyRestore();
+  InstallWindowChangeHandler();
   ::tcgetattr(fd_, &saved_);
   if (IsVirtualConsole(fd_)) toneFd_ = fd_;
   Take();
@@ -147,6 +178,7 @@ void TerminalConsole::Take() {
   active_ = true;
   decoder_ = KeyDecoder();
   havePrevious_ = false;
+  narrowShown_ = false;
   WriteAll(kEnterAlternateScreen);
   Present();
 }
@@ -159,7 +191,10 @@ void TerminalConsole::GiveBack() {
 }
 
 void TerminalConsole::Suspend() {
-  if (active_) GiveBack();
+  if (!active_) return;
+  GiveBack();
+  // The shell starts on a cleared screen, not on what the main screen held before the door.
+  WriteAll(kClearMainScreen);
 }
 
 void TerminalConsole::Resume() {
@@ -209,7 +244,30 @@ void TerminalConsole::Present() {
     if (::poll(&room, 1, 0) <= 0 || !(room.revents & POLLOUT)) return;
     stalled_ = false;
   }
-  Frame now = CaptureFrame(screen_);
+  const TerminalSize size = SizeOf(fd_);
+  if (size.rows != rows_ || size.cols != cols_) {
+    rows_ = size.rows;
+    cols_ = size.cols;
+    havePrevious_ = false;
+    narrowShown_ = false;
+  }
+  if (cols_ < TextScreen::kCols) {
+    if (log_ != nullptr && !narrowLogged_) {
+      log_->Write(LogLevel::kWarning, "console " + std::to_string(cols_) + " columns wide, " +
+                                          std::to_string(TextScreen::kCols) +
+                                          " needed: the call is not shown on it");
+      narrowLogged_ = true;
+    }
+    std::string bytes;
+    if (!narrowShown_) bytes = "\x1B[?25l\x1B[0m\x1B[2J\x1B[H" + NarrowConsoleLine(cols_);
+    if (screen_.TakeBells() > 0) bytes += '\a';
+    if (WriteAll(bytes)) narrowShown_ = true;
+    havePrevious_ = false;
+    return;
+  }
+  narrowLogged_ = false;
+  firstWindowRow_ = FollowCursor(firstWindowRow_, rows_, screen_.CursorRow());
+  Frame now = FitFrame(CaptureFrame(screen_), rows_, firstWindowRow_);
   std::string bytes =
       RenderFrame(havePrevious_ ? &previous_ : nullptr, now, RenderOptions{.colour = !monochrome_});
   if (screen_.TakeBells() > 0) bytes += '\a';

@@ -2,7 +2,9 @@
 // The terminal console owns the terminal while the door runs: raw mode and the alternate
 // screen on opening, the text screen drawn there frame by frame, keys decoded into PC keys,
 // and the old mode and main screen given back on closing, for the sysop's shell, at exit()
-// and on a fatal signal.
+// and on a fatal signal. A terminal of fewer than 25 rows shows the status rows on its last
+// two and as much of the text window above them as fits, following the cursor; one narrower
+// than 80 columns shows one line saying so. A resized terminal is drawn anew.
 #pragma once
 
 #include <termios.h>
@@ -31,6 +33,7 @@ class TerminalConsole final : public Console {
   int ToneFd() const override { return toneFd_; }
   void Suspend() override;
   void Resume() override;
+  void SetLog(Log& log) override { log_ = &log; }
 
  private:
   void Take();
@@ -50,6 +53,14 @@ class TerminalConsole final : public Console {
   KeyDecoder decoder_;
   Frame previous_;
   bool havePrevious_ = false;  // previous_ is what the terminal shows
+  // The terminal's size as last seen (80 x 25 when it does not say), the first window row
+  // shown on a terminal of fewer rows, and the notice of a terminal too narrow.
+  int rows_ = TextScreen::kRows;
+  int cols_ = TextScreen::kCols;
+  int firstWindowRow_ = 1;
+  bool narrowShown_ = false;
+  bool narrowLogged_ = false;
+  Log* log_ = nullptr;
 };
 
 // No terminal: the screen lives in memory only and no key ever arrives.

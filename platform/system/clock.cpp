@@ -81,14 +81,18 @@ bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
   return ready > 0;  // 0: timed out; -1 with EINTR: a signal, seen by the caller's next step
 }
 
+std::int64_t PauseLengthMs(int seconds) {
+  // The DOS loop counts 18 ticks of 1/18.2 s for every second.
+  return seconds <= 0 ? 0 : RoundHalfAway(seconds * 18'000.0 / 18.2);
+}
+
 void Pause(Clock& clock, int seconds) {
   PauseUntilReady(clock, seconds, {});
 }
 
 bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn) {
   if (seconds <= 0) return false;
-  // The DOS loop counts 18 ticks of 1/18.2 s for every second.
-  const std::int64_t lengthMs = RoundHalfAway(seconds * 18'000.0 / 18.2);
+  const std::int64_t lengthMs = PauseLengthMs(seconds);
   const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
   for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
     // A hang-up ends the pause: the door acts on it at its next step.

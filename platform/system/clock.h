@@ -57,5 +57,7 @@ void Pause(Clock& clock, int seconds);
 // The same pause, over as soon as one of `wakeOn` is ready (a key typed on the line or the
 // console). Returns true when it ended so.
 bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn);
+// How long Pause(seconds) sleeps: 18 ticks a second, 989 ms.
+std::int64_t PauseLengthMs(int seconds);
 
 }  // namespace platform

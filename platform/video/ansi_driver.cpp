@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace platform {
@@ -107,6 +108,16 @@ struct AnsiDriver::Handlers {
 };
 
 AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
+
+void AnsiDriver::CopyStateFrom(const AnsiDriver& other) {
+  parse_ = other.parse_;
+  std::copy(std::begin(other.params_), std::end(other.params_), std::begin(params_));
+  paramIndex_ = other.paramIndex_;
+  paramSeen_ = other.paramSeen_;
+  pen_ = other.pen_;
+  savedRow_ = other.savedRow_;
+  savedCol_ = other.savedCol_;
+}
 
 std::uint8_t AnsiDriver::Attribute() const {
   int fg = pen_.fg;

@@ -22,6 +22,10 @@ class AnsiDriver {
   // write to the next; it starts as light grey on black.
   std::uint8_t Attribute() const;
 
+  // Takes over another driver's state (its colour, its saved cursor, a sequence it is in the
+  // middle of), so that this one goes on drawing as that one would.
+  void CopyStateFrom(const AnsiDriver& other);
+
   // One sequence keeps this many parameters (later ones are dropped) and each saturates at
   // kMaxParamValue, so no input can make the state grow.
   static constexpr int kMaxParams = 16;

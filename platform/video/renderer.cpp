@@ -4,6 +4,8 @@
 // differ in when they wrap), so the next cell is placed absolutely.
 #include "platform/video/renderer.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -169,12 +171,61 @@ Frame CaptureFrame(const TextScreen& screen) {
   return frame;
 }
 
+namespace {
+constexpr int kWindowRows = 23;
+constexpr int kStatusRows = TextScreen::kRows - kWindowRows;
+}  // namespace
+
+Frame FitFrame(const Frame& frame, int terminalRows, int firstWindowRow) {
+  if (terminalRows >= TextScreen::kRows) return frame;
+  Frame fitted;
+  fitted.rows = std::max(terminalRows, 1);
+  const int statusRows = std::min(kStatusRows, fitted.rows);
+  const int windowRows = fitted.rows - statusRows;
+  fitted.cursorVisible = false;
+  const auto copyRow = [&](int from, int to) {
+    std::copy_n(frame.cells.begin() + (from - 1) * TextScreen::kCols, TextScreen::kCols,
+                fitted.cells.begin() + (to - 1) * TextScreen::kCols);
+    if (frame.cursorRow == from) {
+      fitted.cursorRow = to;
+      fitted.cursorCol = frame.cursorCol;
+      fitted.cursorVisible = frame.cursorVisible;
+    }
+  };
+  for (int row = 1; row <= windowRows; ++row) copyRow(firstWindowRow + row - 1, row);
+  for (int row = 1; row <= statusRows; ++row) {
+    copyRow(TextScreen::kRows - statusRows + row, windowRows + row);
+  }
+  return fitted;
+}
+
+int FollowCursor(int firstShown, int terminalRows, int cursorRow) {
+  const int shown = std::min(terminalRows, TextScreen::kRows) - kStatusRows;
+  if (shown <= 0) return 1;
+  int first = firstShown;
+  if (cursorRow <= kWindowRows) {
+    if (cursorRow < first) first = cursorRow;
+    if (cursorRow > first + shown - 1) first = cursorRow - shown + 1;
+  }
+  return std::clamp(first, 1, kWindowRows - shown + 1);
+}
+
+std::string NarrowConsoleLine(int columns) {
+  std::string line = "Console too narrow: " + std::to_string(columns) +
+                     " columns, the door's screen needs " + std::to_string(TextScreen::kCols) + ".";
+  if (columns > 0 && line.size() > static_cast<std::size_t>(columns)) {
+    line.resize(static_cast<std::size_t>(columns));
+  }
+  return line;
+}
+
 std::string RenderFrame(const Frame* previous, const Frame& now, const RenderOptions& options) {
   std::string out;
   CellWriter writer(out, options);
   bool drew = false;
+  if (previous != nullptr && previous->rows != now.rows) previous = nullptr;
   if (previous == nullptr) out += "\x1B[?25l\x1B[0m\x1B[2J";  // hidden while the screen fills
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  for (int row = 1; row <= std::min(now.rows, TextScreen::kRows); ++row) {
     for (int col = 1; col <= TextScreen::kCols; ++col) {
       std::size_t i = static_cast<std::size_t>((row - 1) * TextScreen::kCols + (col - 1));
       if (previous != nullptr && previous->cells[i] == now.cells[i]) continue;

@@ -267,6 +267,88 @@ TEST(RenderFrame, UnchangedFrameSendsOnlyTheCursor) {
   EXPECT_EQ(RenderFrame(&hidden, before, {}), "\x1B[?25h");
 }
 
+// A frame whose row r is all the letter 'a' + r - 1, so a fitted row tells where it came from.
+Frame LetteredFrame(int cursorRow) {
+  Frame frame;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      frame.cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)] =
+          Cell{static_cast<std::uint8_t>('a' + row - 1), 0x07};
+    }
+  }
+  frame.cursorRow = cursorRow;
+  frame.cursorCol = 9;
+  return frame;
+}
+
+TEST(FitFrame, StatusRowsOnTheLastTwoRowsAndTheWindowAboveThem) {
+  struct Case {
+    int terminalRows, firstWindowRow, cursorRow;
+    std::string rowsShown;  // the letter of each terminal row
+    int cursorShownAt;      // 0: hidden
+  };
+  const Case cases[] = {
+      {24, 1, 18, "abcdefghijklmnopqrstuvxy", 18},
+      {24, 2, 23, "bcdefghijklmnopqrstuvwxy", 22},
+      {24, 1, 23, "abcdefghijklmnopqrstuvxy", 0},
+      {24, 1, 25, "abcdefghijklmnopqrstuvxy", 24},
+      {10, 5, 7, "efghijklxy", 3},
+      {2, 1, 1, "xy", 0},
+      {1, 1, 25, "y", 1},
+      {25, 1, 23, "abcdefghijklmnopqrstuvwxy", 23},
+      {40, 1, 23, "abcdefghijklmnopqrstuvwxy", 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.terminalRows << " rows from " << c.firstWindowRow);
+    const Frame fitted = FitFrame(LetteredFrame(c.cursorRow), c.terminalRows, c.firstWindowRow);
+    ASSERT_EQ(fitted.rows, static_cast<int>(c.rowsShown.size()));
+    std::string shown;
+    for (int row = 1; row <= fitted.rows; ++row) {
+      const Cell first = fitted.cells[static_cast<std::size_t>((row - 1) * 80)];
+      const Cell last = fitted.cells[static_cast<std::size_t>((row - 1) * 80 + 79)];
+      EXPECT_EQ(first, last) << "row " << row << " whole";
+      shown += static_cast<char>(first.ch);
+    }
+    EXPECT_EQ(shown, c.rowsShown);
+    EXPECT_EQ(fitted.cursorVisible, c.cursorShownAt != 0);
+    if (c.cursorShownAt != 0) {
+      EXPECT_EQ(fitted.cursorRow, c.cursorShownAt);
+      EXPECT_EQ(fitted.cursorCol, 9);
+    }
+  }
+}
+
+TEST(FitFrame, TheWindowFollowsTheCursorAndOtherwiseStays) {
+  struct Case {
+    int firstShown, terminalRows, cursorRow, first;
+  };
+  const Case cases[] = {
+      {1, 24, 18, 1},  {1, 24, 22, 1}, {1, 24, 23, 2}, {2, 24, 5, 2},  {2, 24, 1, 1},
+      {1, 10, 23, 16}, {16, 10, 3, 3}, {9, 10, 12, 9}, {2, 24, 25, 2}, {1, 25, 23, 1},
+      {5, 30, 1, 1},   {1, 2, 10, 1},  {1, 3, 23, 23}, {23, 24, 4, 2}, {1, 0, 23, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FollowCursor(c.firstShown, c.terminalRows, c.cursorRow), c.first)
+        << c.firstShown << " " << c.terminalRows << " " << c.cursorRow;
+  }
+}
+
+TEST(FitFrame, AnotherNumberOfRowsIsDrawnWhole) {
+  std::mt19937 random(5);
+  const Frame before = RandomFrame(random);
+  const Frame now = FitFrame(LetteredFrame(3), 24, 1);
+  const std::string out = RenderFrame(&before, now, {});
+  EXPECT_EQ(out.find("\x1B[2J"), out.find("\x1B[0m\x1B[2J") + 4) << "cleared first";
+  Frame expected = now;
+  for (int col = 0; col < 80; ++col) expected.cells[static_cast<std::size_t>(24 * 80 + col)] = {};
+  ExpectReplaysTo(before, out, expected);
+}
+
+TEST(NarrowConsoleLine, SaysSoOnOneLineThatFits) {
+  EXPECT_EQ(NarrowConsoleLine(60), "Console too narrow: 60 columns, the door's screen needs 80.");
+  EXPECT_EQ(NarrowConsoleLine(20), "Console too narrow: ");
+}
+
 TEST(RenderFrame, AttributesBecomeSgr) {
   struct Case {
     std::uint8_t attr;
