@@ -53,13 +53,45 @@ TEST(StartDoor, RemoteDoorSysCallOpensTheFossilPort) {
   EXPECT_TRUE(door.call.carrierLostHandler != nullptr) << "carrier-loss trapping is armed";
 }
 
-TEST(StartDoor, ALocalLogonInTheDropFileMakesALocalCall) {
-  std::vector<std::string> lines = DoorSysLines();
-  lines[0] = "COM0:";
-  DoorCall door(lines);
-  door.StartUp("nosc1.cfg /FD");
-  EXPECT_EQ(door.call.door.localMode, 1);
-  EXPECT_EQ(door.port.opens, 0);
+// A drop file that names no port (a local logon, or port 0) is a local call without /FD. With
+// /FD the caller is on standard input and output, where a Linux BBS puts a local sysop too:
+// the call runs there, and the log says why.
+TEST(StartDoor, NoPortInTheDropFileIsLocalWithoutFDAndAStandardStreamsCallWithIt) {
+  const struct {
+    const char* name;
+    const char* configured;  // line 1 of nosc1.cfg
+    const char* commandLine;
+    bool localMode;
+    bool portOpen;
+  } cases[] = {
+      {"DOOR.SYS COM0:", "door.sys", "nosc1.cfg", true, false},
+      {"DOOR.SYS COM0: with /FD", "door.sys", "nosc1.cfg /FD", false, true},
+      {"SFDOORS.DAT port 0", "sfdoors.dat", "nosc1.cfg", false, false},
+      {"SFDOORS.DAT port 0 with /FD", "sfdoors.dat", "nosc1.cfg /fd", false, true},
+      {"LOCAL /FD", "door.sys", "LOCAL /FD", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = DoorSysLines();
+    lines[0] = "COM0:";
+    DoorCall door(lines);
+    door.machine.files.WriteAll("nosc1.cfg",
+                                std::string(c.configured) + "\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    door.machine.files.WriteAll("SFDOORS.DAT",
+                                "5\r\nJOHN DOE\r\nPW\r\nJOHN\r\n2400\r\n0\r\n60\r\n");
+    door.StartUp(c.commandLine);
+    EXPECT_EQ(door.call.door.localMode, c.localMode ? 1 : 0);
+    EXPECT_EQ(door.port.IsOpen(), c.portOpen);
+    const bool noted = door.machine.log.Text().find(
+                           "with /FD the call runs on standard input "
+                           "and output") != std::string::npos;
+    EXPECT_EQ(noted, c.portOpen) << door.machine.log.Text();
+    if (!c.portOpen) continue;
+    door.call.machine.port.SendText("hello");
+    EXPECT_NE(door.Sent().find("hello"), std::string::npos) << door.Sent();
+    door.line.HangUp();
+    EXPECT_TRUE(door.call.machine.port.CarrierLost()) << "the hang-up is noticed";
+  }
 }
 
 TEST(StartDoor, OneWordNameKeepsAnEmptyFirstName) {
