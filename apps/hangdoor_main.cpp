@@ -102,12 +102,18 @@ int main(int argc, char** argv) {
   platform::SignalHangup hangup;
   platform::SystemLog systemLog(env, "hangdoor");
   // An error that ends the door also goes to standard error when that is a terminal apart from
-  // the caller's line (standard input and output with /FD, the port opened, the socket) and
-  // from the console, which shows it already: a sysop who started the door at a shell.
+  // the caller's line and from the console, which shows it already: a sysop who started the
+  // door at a shell. The caller's line is the port the door opened; with /FD it is standard
+  // input and output from the start. Without /FD a terminal shared with standard input or
+  // output is taken for the sysop's only when the door does not lead its session: a BBS that
+  // runs doors on a pseudo-terminal makes each the leader of a session of its own, where a
+  // sysop's shell leads the session of the door it starts.
   const bool fossil = parsed.fossil && !parsed.local;
+  const bool leadsSession = ::getsid(0) == ::getpid();
   platform::ErrorEchoLog log(systemLog, "hangdoor", [&] {
     if (!::isatty(2)) return false;
-    if (fossil && (platform::SameTerminal(2, 0) || platform::SameTerminal(2, 1))) return false;
+    const bool onStandardStreams = platform::SameTerminal(2, 0) || platform::SameTerminal(2, 1);
+    if (onStandardStreams && (fossil || leadsSession)) return false;
     if (port.IsOpen() && platform::SameTerminal(2, port.PollFd())) return false;
     return console->Headless() || !platform::SameTerminal(2, console->PollFd());
   });
