@@ -221,7 +221,10 @@ void StartDoor(Call& call, std::string_view commandLine) {
   } else {
     if (door.commandLine.empty()) NoConfigurationFile(call);
     ReadConfiguration(call);
-    if (line.dropFile) call.caller.dropFilePath = *line.dropFile;
+    if (line.dropFile) {
+      call.caller.dropFilePath = *line.dropFile;
+      call.dropFileOnCommandLine = true;
+    }
     LoadDropFile(call);
   }
 
