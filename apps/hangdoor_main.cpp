@@ -2,6 +2,8 @@
 // clock, the environment, the file system, the serial component on standard input and output
 // or a tty device, the local console, the speaker, the sysop's shell and syslog) and runs
 // one call.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -29,7 +31,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: hangdoor <node-config-file> [/FD] [/<irq> | /%IRQ%]\n"
+    "usage: hangdoor <node-config-file> [/FD] [/<irq> | /%IRQ%] [--drop-file <path>]\n"
     "       hangdoor LOCAL\n"
     "       hangdoor --check <node-config-file>\n"
     "       hangdoor --help | --version\n"
@@ -40,23 +42,28 @@ constexpr std::string_view kUsage =
     "  <node-config-file>  the node's file, e.g. nosc1.cfg: drop-file path, BBS name, the\n"
     "                      sysop's first and last name, one a line\n"
     "  /FD                 the caller's connection is standard input and output (how a Linux\n"
-    "                      BBS runs a native door); without it the door opens the COM port's\n"
-    "                      serial device itself\n"
+    "                      BBS runs a native door), whatever port the drop file names; without\n"
+    "                      it the door opens the COM port's serial device itself\n"
     "  /<irq>, /%IRQ%      the UART's interrupt line (accepted, no effect on Linux)\n"
+    "  --drop-file <path>  the drop file to read, in place of the configuration file's line 1\n"
+    "                      (for a BBS that writes it where it chooses, e.g. {dropFilePath})\n"
     "  LOCAL               a local game at the console: no drop file, no caller\n"
     "  --check <file>      check the node before its first caller: the node file, the\n"
     "                      drop file it names (its path, drive variable and format, and\n"
     "                      whether it reads cleanly), Categor.eis and the word files, and\n"
     "                      that hang.usr, NOSC.BUL and PORTIX.ERR can be written here; one\n"
     "                      line a check, no file touched, exit 0 only when a call would start\n"
+    "The switches are words after the configuration file's path; nothing inside a path is one.\n"
     "Environment: HANGDOOR_DRIVE_<X> (host directory of DOS drive X:), HANGDOOR_COM<n>\n"
     "(serial device of COM n), HANGDOOR_CONSOLE (the sysop's terminal, or none), NO_COLOR,\n"
     "HANGDOOR_CHARSET (the caller's character set: cp437, utf-8 or auto),\n"
     "HANGDOOR_SYSLOG_SOCKET (a datagram socket that gets the log lines instead of syslog).\n"
+    "In a call, the console is never the terminal of standard input or output or of the port.\n"
     "Runs in the directory holding Categor.eis and the word files; writes hang.usr,\n"
     "NOSC.BUL, NOSC.BLT, NOSCG.BLT, NOSC.LCK and PORTIX.ERR there. Errors, refused drop\n"
-    "files, carrier losses and the end of each call go to syslog (ident hangdoor). The exit\n"
-    "code is always 0. See hangdoor(1).\n";
+    "files, carrier losses and the end of each call go to syslog (ident hangdoor); an error\n"
+    "that ends the door goes to standard error too when that is a terminal apart from the\n"
+    "caller's line. The exit code is always 0. See hangdoor(1).\n";
 
 // Asked for the usage or the version: answered before anything is opened, so the screen,
 // the log and PORTIX.ERR stay untouched. Any other command line is the door's.
@@ -102,20 +109,40 @@ int main(int argc, char** argv) {
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
   platform::SystemClock clock;
   platform::ProcessEnvironment env;
-  // With /FD the caller's connection is standard input and output; a console that is that
-  // very terminal stays headless. LOCAL anywhere makes a local call with no caller at all, so
-  // the terminal is the sysop's whatever else the line says.
+  // The sysop's console is never the caller's line. In any call but LOCAL, standard input and
+  // output may carry the caller (with /FD they do; a BBS that runs doors on a pseudo-terminal
+  // puts the caller there and makes it the controlling terminal, /FD or not), so a console on
+  // either is headless; the port the door opens later is checked the same way. LOCAL alone
+  // makes a local call with no caller at all, so the terminal is the sysop's.
   const doorkit::CommandLine parsed = doorkit::ParseCommandLine(commandLine, env);
-  const int callerFd = parsed.fossil && !parsed.local && streams.input ? 0 : -1;
+  const int callerIn = !parsed.local && streams.input ? 0 : -1;
+  const int callerOut = !parsed.local && streams.output ? 1 : -1;
   platform::FileSystem files(env);
   platform::StreamPort port(env, clock, streams.input ? 0 : -1, streams.output ? 1 : -1);
-  std::unique_ptr<platform::Console> console = platform::OpenLocalConsole(env, clock, callerFd);
+  std::unique_ptr<platform::Console> console =
+      platform::OpenLocalConsole(env, clock, {callerIn, callerOut});
   std::unique_ptr<platform::Speaker> speaker =
       platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());
   platform::SystemShell shell(env);
   platform::SignalHangup hangup;
-  platform::SystemLog log(env, "hangdoor");
-  console->SetLog(log);
+  platform::SystemLog systemLog(env, "hangdoor");
+  // An error that ends the door also goes to standard error when that is a terminal apart from
+  // the caller's line and from the console, which shows it already: a sysop who started the
+  // door at a shell. The caller's line is the port the door opened; with /FD it is standard
+  // input and output from the start. Without /FD a terminal shared with standard input or
+  // output is taken for the sysop's only when the door does not lead its session: a BBS that
+  // runs doors on a pseudo-terminal makes each the leader of a session of its own, where a
+  // sysop's shell leads the session of the door it starts.
+  const bool fossil = parsed.fossil && !parsed.local;
+  const bool leadsSession = ::getsid(0) == ::getpid();
+  platform::ErrorEchoLog log(systemLog, "hangdoor", [&] {
+    if (!::isatty(2)) return false;
+    const bool onStandardStreams = platform::SameTerminal(2, 0) || platform::SameTerminal(2, 1);
+    if (onStandardStreams && (fossil || leadsSession)) return false;
+    if (port.IsOpen() && platform::SameTerminal(2, port.PollFd())) return false;
+    return console->Headless() || !platform::SameTerminal(2, console->PollFd());
+  });
+  console->SetLog(systemLog);
   platform::Machine machine{clock, env, files, *console, port, *speaker, shell, hangup, log};
 
   doorkit::Call call(machine);

@@ -58,6 +58,13 @@ ProgramRun RunOnTerminal(const char* binary, const char* arg, const std::string&
     ::close(watcher);
     ::unsetenv("HANGDOOR_CONSOLE");
     ::setenv("HANGDOOR_SYSLOG_SOCKET", syslogPath.c_str(), 1);
+    // The session is a sysop's: its leader, the shell, starts the program and waits for it.
+    const pid_t program = ::fork();
+    if (program > 0) {
+      int status = 0;
+      ::waitpid(program, &status, 0);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+    }
     ::execl(binary, binary, arg, nullptr);
     ::_exit(127);
   }
@@ -128,7 +135,9 @@ TEST(ProgramInfo, HelpAndVersionAnswerOnStandardOutputAndTouchNothingElse) {
 }
 
 // What is not exactly one of the four words is still the door's command line: a configuration
-// file named "--helpme" is looked for, and its absence is the error trap's as ever.
+// file named "--helpme" is looked for, and its absence is the error trap's as ever. The
+// terminal is standard input too, so it may carry a caller and is no console; the sysop who
+// started the door there reads the error on standard error.
 TEST(ProgramInfo, AnythingElseKeepsItsMeaning) {
   platform::testing::ScratchDirectory dir;
   platform::testing::SyslogSocket syslog((dir.Path() / "log").string());
@@ -136,7 +145,10 @@ TEST(ProgramInfo, AnythingElseKeepsItsMeaning) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.output, "");
-  EXPECT_NE(run.terminal, "") << "the console shows the error";
+  EXPECT_NE(run.terminal.find("hangdoor: error 53 (File not found) at location 0: node "
+                              "configuration file \"--HELPME\""),
+            std::string::npos)
+      << run.terminal;
   EXPECT_TRUE(run.modeKept) << "and gives the terminal back";
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }

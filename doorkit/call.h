@@ -66,8 +66,11 @@ struct Call {
   dropfiles::CallerRecord caller;
   screen::Display display;
 
-  // The whole command line as DOS hands it over: leading blanks removed, upper case.
-  std::string commandArgs;
+  // The command line asked for a local game (LOCAL): no drop file was read, none is written.
+  bool localCall = false;
+  // The drop file's path came from the command line ("--drop-file"), not from line 1 of the
+  // node configuration file.
+  bool dropFileOnCommandLine = false;
   // The node configuration file, kept open from the start-up until the game has started (the
   // GTUSER.BBS loader reads its lines 5 and 6 after the first four).
   std::optional<platform::TextReader> configFile;

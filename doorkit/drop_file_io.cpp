@@ -240,7 +240,9 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
 
 [[noreturn]] void ConfigurationError(Call& call) {
   LogRefused(call, "refused drop file " + DescribePath(call.machine, call.caller.dropFilePath) +
-                       " (line 1 of the node configuration file): its name is none of USERS.SYS, "
+                       (call.dropFileOnCommandLine ? " (--drop-file on the command line)"
+                                                   : " (line 1 of the node configuration file)") +
+                       ": its name is none of USERS.SYS, "
                        "PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
                        "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   screen::BeepLocal(call.display);

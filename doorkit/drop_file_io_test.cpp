@@ -74,11 +74,12 @@ struct Ending {
 // Starts the call and hangs up at once (after `during` has run), with the error trap around
 // both, as the door runs.
 template <typename During>
-Ending StartAndHangUp(DoorCall& door, During during) {
+Ending StartAndHangUp(DoorCall& door, During during,
+                      std::string_view commandLine = "nosc1.cfg /FD") {
   Ending ending;
   ending.code = door.RunToEnd([&] {
     try {
-      door.StartUp();
+      door.StartUp(commandLine);
       during();
       EndCall(door.call, "N");
     } catch (const platform::DosError& error) {
@@ -418,26 +419,32 @@ TEST(TextCalls, LfLinesAndLowerCaseNamesOnDiskAreReadAndWrittenBackWithCrLf) {
 
 // DOOR32.SYS as a Linux BBS writes it beside the node: LF lines, a lower-case name. Comm type 2
 // hands the door the caller's telnet socket by its descriptor, which the door then speaks
-// telnet on; a descriptor that is no open socket is a clear error on the console and in
-// PORTIX.ERR, and the door ends as always. The file is never written back.
-TEST(Door32Calls, TheTelnetSocketOfLineTwoOrAClearError) {
+// telnet on. A descriptor that is no open socket is a clear error on the console and in
+// PORTIX.ERR without /FD; with /FD (a BBS that hands over no socket and writes -1 runs the
+// door on standard input and output) the call goes on there, and the log says so. The file
+// is never written back.
+TEST(Door32Calls, TheTelnetSocketOfLineTwoStandardInputAndOutputOrAClearError) {
   platform::testing::CallerLine telnet;  // the BBS's socket to the caller
   const int closedFd = ::dup(telnet.door());
   ::close(closedFd);
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
+  enum class Line { kSocket, kStdio, kError, kLocal };
   const struct {
     const char* name;
+    const char* commandLine;
     int commType;
     int handle;
-    bool works;
-    bool local;
+    Line line;
   } cases[] = {
-      {"telnet on an open socket", 2, telnet.door(), true, false},
-      {"a descriptor that is closed", 2, closedFd, false, false},
-      {"a pipe", 2, pipeEnds[0], false, false},
-      {"no number at all", 2, -1, false, false},
-      {"local", 0, 0, true, true},
+      {"telnet on an open socket", "nosc1.cfg /FD", 2, telnet.door(), Line::kSocket},
+      {"telnet on an open socket, no /FD", "nosc1.cfg", 2, telnet.door(), Line::kSocket},
+      {"a descriptor that is closed", "nosc1.cfg", 2, closedFd, Line::kError},
+      {"a pipe", "nosc1.cfg", 2, pipeEnds[0], Line::kError},
+      {"no number at all", "nosc1.cfg", 2, -1, Line::kError},
+      {"-1 with /FD", "nosc1.cfg /FD", 2, -1, Line::kStdio},
+      {"a closed descriptor with /FD", "nosc1.cfg /fd", 2, closedFd, Line::kStdio},
+      {"local", "nosc1.cfg", 0, 0, Line::kLocal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,25 +453,39 @@ TEST(Door32Calls, TheTelnetSocketOfLineTwoOrAClearError) {
     const std::string file = std::to_string(c.commType) + "\n" + std::to_string(c.handle) +
                              "\n38400\nMystic BBS\n17\nJOHN DOE\nJD\n20\n45\n1\n3\n";
     door.machine.files.WriteAll("Door32.Sys", file);
-    const Ending ending = StartAndHangUp(door, [&] {
-      if (c.works && !c.local) door.call.machine.port.SendText("\xFFhi");
-    });
+    const Ending ending = StartAndHangUp(
+        door,
+        [&] {
+          if (c.line != Line::kLocal) door.call.machine.port.SendText("\xFFhi");
+        },
+        c.commandLine);
     EXPECT_EQ(ending.code, 0);
     EXPECT_EQ(door.call.caller.dropFileType, dropfiles::DropFileType::Door32Sys);
     EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
     EXPECT_EQ(door.call.caller.nodeNumber, 3);
     EXPECT_EQ(door.machine.files.ReadAll("Door32.Sys"), file) << "never written back";
-    if (!c.works) {
+    if (c.line == Line::kError) {
       EXPECT_EQ(ending.logged.rfind("Portix: ERROR #  68  in Line 32 ", 0), 0u) << ending.logged;
       continue;
     }
     EXPECT_EQ(ending.logged, "");
-    EXPECT_EQ(door.call.door.localMode, c.local ? 1 : 0);
-    if (c.local) continue;
-    EXPECT_EQ(door.line.Received(), "") << "standard input and output are not the caller's";
-    const std::string got = telnet.Received();
-    EXPECT_EQ(got.rfind("\xFF\xFB\x01", 0), 0u) << "the telnet offers first";
-    EXPECT_NE(got.find("\xFF\xFFhi"), std::string::npos) << "255 doubled";
+    EXPECT_EQ(door.call.door.localMode, c.line == Line::kLocal ? 1 : 0);
+    if (c.line == Line::kLocal) continue;
+    const std::string onStdio = door.line.Received();
+    const std::string onSocket = telnet.Received();
+    const bool noted = door.machine.log.Text().find(
+                           "no open telnet socket: with /FD the caller "
+                           "is on standard input and output") != std::string::npos;
+    if (c.line == Line::kStdio) {
+      EXPECT_NE(onStdio.find("\xFFhi"), std::string::npos) << onStdio;
+      EXPECT_EQ(onSocket, "");
+      EXPECT_TRUE(noted) << door.machine.log.Text();
+      continue;
+    }
+    EXPECT_FALSE(noted);
+    EXPECT_EQ(onStdio, "") << "standard input and output are not the caller's";
+    EXPECT_EQ(onSocket.rfind("\xFF\xFB\x01", 0), 0u) << "the telnet offers first";
+    EXPECT_NE(onSocket.find("\xFF\xFFhi"), std::string::npos) << "255 doubled";
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
@@ -501,6 +522,7 @@ TEST(SysopLogLines, SayWhatBecameOfTheDropFileAndWhatWasWrong) {
     std::function<void(DoorCall&)> setUp;
     std::function<void(DoorCall&)> during;
     std::function<std::string(DoorCall&)> line;  // how one of the lines logged starts
+    const char* commandLine = "nosc1.cfg /FD";
   } kCases[] = {
       {"a DOOR32.SYS call is never written back", door32(0, 0), [](DoorCall&) {},
        [](DoorCall&) {
@@ -513,7 +535,8 @@ TEST(SysopLogLines, SayWhatBecameOfTheDropFileAndWhatWasWrong) {
          return "error 68 (Device unavailable) at location 32: DOOR32.SYS \"DOOR32.SYS\" (" +
                 d.dir.Path().string() + "/Door32.Sys): descriptor " + std::to_string(pipeEnds[0]) +
                 " (line 2) is no open telnet socket";
-       }},
+       },
+       "nosc1.cfg"},  // with /FD such a descriptor falls back to standard input and output
       {"the refusal lists DOOR32.SYS",
        [](DoorCall& d) {
          d.machine.files.WriteAll("nosc1.cfg", "door.bak\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
@@ -570,7 +593,8 @@ TEST(SysopLogLines, SayWhatBecameOfTheDropFileAndWhatWasWrong) {
     SCOPED_TRACE(c.name);
     DoorCall door;
     c.setUp(door);
-    StartAndHangUp(door, [&] { c.during(door); });
+    StartAndHangUp(
+        door, [&] { c.during(door); }, c.commandLine);
     const std::string expected = c.line(door);
     bool found = false;
     for (const auto& entry : door.machine.log.entries) found |= entry.text.rfind(expected, 0) == 0;

@@ -96,7 +96,7 @@ std::string ErrorLogLine(int number, int location, const platform::LocalTime& no
 void EndCall(Call& call, std::string_view farewell) {
   call.ending = true;
   call.configFile.reset();
-  if (call.commandArgs.find("LOCAL") != std::string::npos) {
+  if (call.localCall) {
     screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
     screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", screen::kWhite, screen::kBlack,
                       true);

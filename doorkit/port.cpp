@@ -4,6 +4,7 @@
 #include <span>
 
 #include "doorkit/input.h"
+#include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/serial/serial_port.h"
 #include "screen/show_text.h"
@@ -15,7 +16,15 @@ void OpenCallerPort(Call& call) {
   std::int16_t& irqOrStatus = door.useFossil == 1 ? door.fossilStatus : door.irqNumber;
   // Data bits, parity and speed 0 leave the line as the BBS set it; flow control 3 is
   // XON/XOFF in both directions plus RTS/CTS.
-  call.machine.port.Open(call.caller.comPort, irqOrStatus, 0, 0, 0, 3, door.useFossil == 1);
+  platform::SerialPort& port = call.machine.port;
+  port.Open(call.caller.comPort, irqOrStatus, 0, 0, 0, 3, door.useFossil == 1);
+  // A console on the device the caller's line was just opened on would show the caller the
+  // sysop's rows and take the caller's keys for the sysop's.
+  if (port.IsOpen() && call.machine.console.LeaveCallersTerminal(port.PollFd())) {
+    LogConnectionNote(call, "the console's terminal is the caller's line (COM" +
+                                std::to_string(call.caller.comPort) +
+                                "): the door runs without a console");
+  }
   if (door.useFossil == 1 && door.fossilStatus != platform::kFossilAnswer) {
     screen::ClearScreen(call.display, screen::kBlack);
     screen::ShowText(call.display, "Fossil driver not initialized!",

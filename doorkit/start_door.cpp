@@ -85,10 +85,18 @@ void ReadConfiguration(Call& call) {
 }
 
 // DOOR32.SYS comm type 2: the BBS left the caller's telnet socket open for the door, under the
-// descriptor of line 2. The door speaks telnet on it itself, /FD or not.
+// descriptor of line 2. The door speaks telnet on it itself, /FD or not. A BBS that hands over
+// no socket (it writes -1) runs the door on standard input and output: with /FD the call goes
+// on there.
 void UseTelnetSocket(Call& call) {
   const std::int32_t fd = call.caller.commHandle;
   if (!call.machine.port.UseTelnetSocket(fd)) {
+    if (call.door.useFossil == 1) {
+      LogConnectionNote(call, "DOOR32.SYS names descriptor " + std::to_string(fd) +
+                                  ", which is no open telnet socket: with /FD the caller is on "
+                                  "standard input and output");
+      return;
+    }
     screen::ClearLocal(call.display);
     screen::BeepLocal(call.display);
     screen::ShowLocal(call.display, 19, 10,
@@ -210,7 +218,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
   display.cursorRow = 1;
   display.cursorCol = 1;
   const CommandLine line = ParseCommandLine(commandLine, call.machine.env);
-  call.commandArgs = line.whole;
+  call.localCall = line.local;
   door.irqNumber = line.irqNumber;
   door.useFossil = line.fossil ? 1 : 0;
   door.commandLine = line.firstWord;
@@ -221,6 +229,10 @@ void StartDoor(Call& call, std::string_view commandLine) {
   } else {
     if (door.commandLine.empty()) NoConfigurationFile(call);
     ReadConfiguration(call);
+    if (line.dropFile) {
+      call.caller.dropFilePath = *line.dropFile;
+      call.dropFileOnCommandLine = true;
+    }
     LoadDropFile(call);
   }
 
@@ -230,6 +242,15 @@ void StartDoor(Call& call, std::string_view commandLine) {
     if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
   }
   door.localMode = caller.baudRate == "LOCAL" ? 1 : 0;
+  // A Linux BBS puts every session on the door's standard input and output, the sysop's own
+  // logon too: with /FD a drop file that names no port (port 0, a local logon) is still a call
+  // there, not a game shown on a console nobody may be watching.
+  if (door.useFossil == 1 && !line.local && (door.localMode == 1 || caller.comPort == 0)) {
+    door.localMode = 0;
+    LogConnectionNote(call, "the drop file names port " + std::to_string(caller.comPort) +
+                                " at speed \"" + caller.baudRate +
+                                "\": with /FD the call runs on standard input and output");
+  }
   DrawStatusLine(call);
   display.cursorRow = static_cast<std::int16_t>(std::min(local.CursorRow(), 23));
   display.cursorCol = static_cast<std::int16_t>(local.CursorCol());

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 #include "doorkit/door_test_call.h"
+#include "doorkit/end_call.h"
 #include "doorkit/input.h"
 
 namespace doorkit {
@@ -53,13 +55,112 @@ TEST(StartDoor, RemoteDoorSysCallOpensTheFossilPort) {
   EXPECT_TRUE(door.call.carrierLostHandler != nullptr) << "carrier-loss trapping is armed";
 }
 
-TEST(StartDoor, ALocalLogonInTheDropFileMakesALocalCall) {
-  std::vector<std::string> lines = DoorSysLines();
-  lines[0] = "COM0:";
-  DoorCall door(lines);
-  door.StartUp("nosc1.cfg /FD");
-  EXPECT_EQ(door.call.door.localMode, 1);
-  EXPECT_EQ(door.port.opens, 0);
+// A drop file that names no port (a local logon, or port 0) is a local call without /FD. With
+// /FD the caller is on standard input and output, where a Linux BBS puts a local sysop too:
+// the call runs there, and the log says why.
+TEST(StartDoor, NoPortInTheDropFileIsLocalWithoutFDAndAStandardStreamsCallWithIt) {
+  const struct {
+    const char* name;
+    const char* configured;  // line 1 of nosc1.cfg
+    const char* commandLine;
+    bool localMode;
+    bool portOpen;
+  } cases[] = {
+      {"DOOR.SYS COM0:", "door.sys", "nosc1.cfg", true, false},
+      {"DOOR.SYS COM0: with /FD", "door.sys", "nosc1.cfg /FD", false, true},
+      {"SFDOORS.DAT port 0", "sfdoors.dat", "nosc1.cfg", false, false},
+      {"SFDOORS.DAT port 0 with /FD", "sfdoors.dat", "nosc1.cfg /fd", false, true},
+      {"LOCAL /FD", "door.sys", "LOCAL /FD", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = DoorSysLines();
+    lines[0] = "COM0:";
+    DoorCall door(lines);
+    door.machine.files.WriteAll("nosc1.cfg",
+                                std::string(c.configured) + "\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    door.machine.files.WriteAll("SFDOORS.DAT",
+                                "5\r\nJOHN DOE\r\nPW\r\nJOHN\r\n2400\r\n0\r\n60\r\n");
+    door.StartUp(c.commandLine);
+    EXPECT_EQ(door.call.door.localMode, c.localMode ? 1 : 0);
+    EXPECT_EQ(door.port.IsOpen(), c.portOpen);
+    const bool noted = door.machine.log.Text().find(
+                           "with /FD the call runs on standard input "
+                           "and output") != std::string::npos;
+    EXPECT_EQ(noted, c.portOpen) << door.machine.log.Text();
+    if (!c.portOpen) continue;
+    door.call.machine.port.SendText("hello");
+    EXPECT_NE(door.Sent().find("hello"), std::string::npos) << door.Sent();
+    door.line.HangUp();
+    EXPECT_TRUE(door.call.machine.port.CarrierLost()) << "the hang-up is noticed";
+  }
+}
+
+// "local", "fd" and digits inside the configuration file's path switch nothing: the call is
+// remote and its drop file is written back at the end.
+TEST(StartDoor, NothingInsideThePathIsASwitch) {
+  for (const char* path : {"usr/local/etc/nosc1.cfg", "srv/fdoors/n/5/nosc1.cfg"}) {
+    SCOPED_TRACE(path);
+    DoorCall door;
+    std::filesystem::create_directories(door.dir.Path() /
+                                        std::filesystem::path(path).parent_path());
+    door.machine.files.WriteAll(path, "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    std::string lf;
+    for (const std::string& line : DoorSysLines()) lf += line + "\n";
+    door.machine.files.WriteAll("DOOR.SYS", lf);
+    door.StartUp(std::string(path) + " /FD");
+    EXPECT_EQ(door.call.door.localMode, 0);
+    EXPECT_EQ(door.call.door.useFossil, 1);
+    EXPECT_EQ(door.call.door.irqNumber, 0);
+    EXPECT_EQ(door.call.caller.userName, "JOHN DOE");
+    EXPECT_EQ(door.RunToEnd([&] { EndCall(door.call, "N"); }), 0);
+    EXPECT_NE(door.machine.files.ReadAll("DOOR.SYS").find("JOHN DOE\r\n"), std::string::npos)
+        << "written back";
+  }
+}
+
+// "--drop-file PATH" names the drop file in place of the configuration file's line 1, with
+// the same checks as a path from the file.
+TEST(StartDoor, TheDropFileNamedOnTheCommandLine) {
+  const struct {
+    const char* name;
+    const char* commandLine;
+    const char* userName;  // nullptr: the start ends
+    const char* logged;    // in the sysop's log
+  } cases[] = {
+      {"a DOOR.SYS of the node", "nosc1.cfg /FD --drop-file node3/door.sys", "JANE ROE", ""},
+      {"the configuration file's", "nosc1.cfg /FD", "JOHN DOE", ""},
+      {"a directory", "nosc1.cfg /FD --drop-file node4/DOOR.SYS", nullptr, "error 53"},
+      {"over the cap", "nosc1.cfg /FD --drop-file node5/DOOR.SYS", nullptr, "error 7 "},
+      {"no path", "nosc1.cfg /FD --drop-file", nullptr, "(--drop-file on the command line)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    std::filesystem::create_directories(door.dir.Path() / "node3");
+    std::filesystem::create_directories(door.dir.Path() / "node4" / "DOOR.SYS");
+    std::vector<std::string> lines = DoorSysLines();
+    lines[9] = "JANE ROE";
+    door.machine.files.WriteAll("node3/DOOR.SYS", testing::TextFile(lines));
+    std::filesystem::create_directories(door.dir.Path() / "node5");
+    door.machine.files.WriteAll("node5/DOOR.SYS",
+                                std::string(platform::kTextFileCap + 1, 'x') + "\r\n");
+    const int code = door.RunToEnd([&] {
+      try {
+        door.StartUp(c.commandLine);
+      } catch (const platform::DosError& error) {
+        ReportError(door.call, error.Number(), error.Location(), error.what());
+      }
+      if (c.userName) {
+        EXPECT_EQ(door.call.caller.userName, c.userName);
+      }
+      EndCall(door.call, "N");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(door.machine.files.Exists("PORTIX.ERR"),
+              std::string_view(c.logged).starts_with("error"));
+    EXPECT_NE(door.machine.log.Text().find(c.logged), std::string::npos) << door.machine.log.Text();
+  }
 }
 
 TEST(StartDoor, OneWordNameKeepsAnEmptyFirstName) {

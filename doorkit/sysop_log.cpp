@@ -93,6 +93,10 @@ void LogCarrierLost(Call& call) {
   call.machine.log.Write(platform::LogLevel::kNotice, how + ": " + DescribeCaller(call));
 }
 
+void LogConnectionNote(Call& call, std::string_view note) {
+  call.machine.log.Write(platform::LogLevel::kNotice, note);
+}
+
 void LogEndOfCall(Call& call, std::string_view how) {
   call.machine.log.Write(platform::LogLevel::kInfo,
                          "end of call: " + DescribeCaller(call) + ", " + std::string(how));

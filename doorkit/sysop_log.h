@@ -32,6 +32,9 @@ void LogRefused(Call& call, std::string_view what);
 void LogDefectiveDropFile(Call& call, std::string_view format, std::string_view path,
                           const std::vector<std::string>& notes);
 void LogCarrierLost(Call& call);
+// How the door came to use the caller's connection where the drop file said otherwise, or left
+// the console's terminal because it carries the caller.
+void LogConnectionNote(Call& call, std::string_view note);
 // The end of a call; `how` says what became of the drop file.
 void LogEndOfCall(Call& call, std::string_view how);
 

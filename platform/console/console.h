@@ -4,6 +4,7 @@
 // console keeps the screen in memory and never delivers a key.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -42,12 +43,25 @@ class Console {
   // Where the console reports what the sysop must know about it (a terminal too narrow to
   // show the screen).
   virtual void SetLog(Log&) {}
+  // The caller's line has been opened on `callerFd`: a console on that very terminal lets it
+  // go (without touching the mode the line is now set to) and is headless from then on, its
+  // screen kept. True when it let go.
+  virtual bool LeaveCallersTerminal(int /*callerFd*/) { return false; }
 };
 
 // Opens the console: HANGDOOR_CONSOLE names a terminal device or is "none"; else /dev/tty.
-// Headless when there is no terminal or it is the terminal that carries the caller
-// (callerFd, -1 when there is no such descriptor).
-std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, int callerFd);
+// Headless when there is no terminal or it is a terminal that carries, or may carry, the
+// caller: the one behind any of `callerFds` (negative entries are skipped).
+std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock,
+                                          std::initializer_list<int> callerFds);
+inline std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock,
+                                                 int callerFd) {
+  return OpenLocalConsole(env, clock, {callerFd});
+}
+
+// True when `fd` is a terminal and `otherFd` is that same terminal (also when one of them is
+// /dev/tty, the controlling terminal, and the other the device behind it).
+bool SameTerminal(int fd, int otherFd);
 
 // A terminal that shows no colours: NO_COLOR set to anything but empty text, or TERM unset,
 // "dumb", a monochrome entry ("...-m", "...-mono") or a DEC VT terminal ("vt100", "vt220").

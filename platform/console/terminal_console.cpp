@@ -105,19 +105,6 @@ termios RawMode(termios mode) {
   return mode;
 }
 
-// The same terminal device behind both descriptors (the caller's line and the console).
-bool SameTerminal(int fd, int otherFd) {
-  if (otherFd < 0) return false;
-  // /dev/tty is the controlling terminal under a device number of its own, so a caller on
-  // that very terminal (a door started by hand with /FD) is found through the session.
-  const pid_t session = ::getsid(0);
-  if (session > 0 && ::tcgetsid(fd) == session && ::tcgetsid(otherFd) == session) return true;
-  struct stat mine {};
-  struct stat other {};
-  if (::fstat(fd, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;
-  return S_ISCHR(mine.st_mode) && S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
-}
-
 // SIGWINCH: the handler's only work is to end the door's sleep in poll(), so the next frame,
 // which looks at the terminal's size, comes at once. SA_RESTART keeps every other call going.
 void OnWindowChange(int) {}
@@ -157,6 +144,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool SameTerminal(int fd, int otherFd) {
+  if (fd < 0 || otherFd < 0 || !::isatty(fd) || !::isatty(otherFd)) return false;
+  // /dev/tty is the controlling terminal under a device number of its own, so a caller on
+  // that very terminal (a door started by hand with /FD) is found through the session.
+  const pid_t session = ::getsid(0);
+  if (session > 0 && ::tcgetsid(fd) == session && ::tcgetsid(otherFd) == session) return true;
+  struct stat mine {};
+  struct stat other {};
+  if (::fstat(fd, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;
+  return S_ISCHR(mine.st_mode) && S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
+}
+
 TerminalConsole::TerminalConsole(int fd, Clock& clock, bool monochrome)
     : fd_(fd), clock_(clock), monochrome_(monochrome) {
   InstallEmergencyRestore();
@@ -190,6 +189,16 @@ void TerminalConsole::GiveBack() {
   active_ = false;
 }
 
+bool TerminalConsole::LeaveCallersTerminal(int callerFd) {
+  if (left_ || !SameTerminal(fd_, callerFd)) return false;
+  // The line's mode is the port's now: only the emergency restore is taken off.
+  if (active_) Disarm(fd_);
+  active_ = false;
+  left_ = true;
+  toneFd_ = -1;
+  return true;
+}
+
 void TerminalConsole::Suspend() {
   if (!active_) return;
   GiveBack();
@@ -198,7 +207,7 @@ void TerminalConsole::Suspend() {
 }
 
 void TerminalConsole::Resume() {
-  if (!active_) Take();
+  if (!active_ && !left_) Take();
 }
 
 std::string TerminalConsole::ReadKey() {
@@ -297,7 +306,8 @@ bool TerminalConsole::WriteAll(std::string_view bytes) {
   return true;
 }
 
-std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, int callerFd) {
+std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock,
+                                          std::initializer_list<int> callerFds) {
   bool monochrome = !env.GetOr("NO_COLOR").empty();
   std::string path = env.GetOr("HANGDOOR_CONSOLE");
   if (EqualsNoCase(path, "none")) return std::make_unique<HeadlessConsole>(monochrome);
@@ -314,7 +324,9 @@ std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock, 
     if (moved < 0) return std::make_unique<HeadlessConsole>(monochrome);
     fd = moved;
   }
-  if (!::isatty(fd) || SameTerminal(fd, callerFd)) {
+  const bool callers = std::any_of(callerFds.begin(), callerFds.end(),
+                                   [fd](int callerFd) { return SameTerminal(fd, callerFd); });
+  if (!::isatty(fd) || callers) {
     ::close(fd);
     return std::make_unique<HeadlessConsole>(monochrome);
   }

@@ -29,11 +29,13 @@ class TerminalConsole final : public Console {
   int PendingKeyTimeoutMs() override;
   void Present() override;
   bool Monochrome() const override { return monochrome_; }
-  bool Headless() const override { return false; }
+  // Headless once it has left the caller's terminal.
+  bool Headless() const override { return left_; }
   int ToneFd() const override { return toneFd_; }
   void Suspend() override;
   void Resume() override;
   void SetLog(Log& log) override { log_ = &log; }
+  bool LeaveCallersTerminal(int callerFd) override;
 
  private:
   void Take();
@@ -49,6 +51,7 @@ class TerminalConsole final : public Console {
   bool active_ = false;       // raw mode and alternate screen are ours
   bool inputClosed_ = false;  // the terminal hung up
   bool stalled_ = false;      // the terminal stopped taking output
+  bool left_ = false;         // the terminal carries the caller: never touched again
   TextScreen screen_;
   KeyDecoder decoder_;
   Frame previous_;

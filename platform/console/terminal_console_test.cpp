@@ -336,6 +336,46 @@ TEST_F(TerminalConsoleTest, TheControllingTerminalAsTheCallersLineIsHeadless) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Standard input and output both may carry the caller: a console on either one is headless.
+TEST_F(TerminalConsoleTest, HeadlessOnAnyOfTheCallersDescriptors) {
+  Pty other;
+  ASSERT_TRUE(other.Ok());
+  EXPECT_TRUE(OpenLocalConsole(env, clock, {other.Slave(), pty.Slave()})->Headless());
+  EXPECT_TRUE(OpenLocalConsole(env, clock, {pty.Slave(), -1})->Headless());
+  EXPECT_FALSE(OpenLocalConsole(env, clock, {-1, other.Slave()})->Headless());
+  pty.Received();
+}
+
+// The caller's line opened on the console's own terminal (a COM port that is that device): the
+// console lets the terminal go as it stands, with the line's mode, and draws and reads nothing
+// from then on, not even after a shell's Resume or at its end.
+TEST_F(TerminalConsoleTest, LeavesTheTerminalTheCallersLineWasOpenedOn) {
+  Pty other;
+  ASSERT_TRUE(other.Ok());
+  auto console = Open();
+  ASSERT_FALSE(console->Headless());
+  EXPECT_FALSE(console->LeaveCallersTerminal(other.Slave()));
+  EXPECT_FALSE(console->LeaveCallersTerminal(-1));
+  EXPECT_FALSE(console->Headless());
+  pty.Received();
+
+  termios line = pty.Mode();  // the port sets the line up its own way
+  line.c_iflag |= IXON | IXOFF;
+  ASSERT_EQ(::tcsetattr(pty.Slave(), TCSANOW, &line), 0);
+  EXPECT_TRUE(console->LeaveCallersTerminal(pty.Slave()));
+  EXPECT_TRUE(console->Headless());
+  EXPECT_EQ(console->PollFd(), -1);
+  pty.Type("\x1B[15~");
+  EXPECT_EQ(console->ReadKey(), "");
+  console->Screen().Put(24, 1, 'S', 0x70);
+  console->Present();
+  console->Suspend();
+  console->Resume();
+  console.reset();
+  EXPECT_EQ(pty.Received(), "") << "nothing drawn or given back on the caller's line";
+  EXPECT_TRUE(SameMode(pty.Mode(), line)) << "the line's mode is left as the port set it";
+}
+
 // Keeps an abandoned console reachable, so a leak checker does not count it.
 Console* abandoned = nullptr;
 

@@ -19,11 +19,11 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  // port 0: not open. UART: port n is HANGDOOR_COM<n>, else /dev/ttyS<n-1>, and
+  // port 0 without fossil: not open. UART: port n is HANGDOOR_COM<n>, else /dev/ttyS<n-1>, and
   // irqOrStatus is the interrupt line (accepted, no effect). FOSSIL: irqOrStatus receives
-  // the driver's answer, kFossilAnswer when the connection is there. dataBits, parity and
-  // speed 0 leave the line as the BBS set it; flowControl 3 is XON/XOFF plus RTS/CTS.
-  // A device that cannot be opened is DosError 68.
+  // the driver's answer, kFossilAnswer when the connection is there, port 0 included. dataBits,
+  // parity and speed 0 leave the line as the BBS set it; flowControl 3 is XON/XOFF plus RTS/CTS. A
+  // device that cannot be opened is DosError 68.
   virtual void Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity,
                     std::int32_t speed, int flowControl, bool fossil) = 0;
   // Gives the port back: line settings restored, buffers dropped. Never hangs up.

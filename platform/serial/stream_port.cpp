@@ -132,7 +132,9 @@ StreamPort::Kind StreamPort::KindOf(int fd) {
 void StreamPort::Open(int port, std::int16_t& irqOrStatus, int dataBits, int parity,
                       std::int32_t speed, int flowControl, bool fossil) {
   if (mode_ != Mode::kClosed) Close();
-  if (port == 0) return;
+  // The FOSSIL connection is the stream the BBS handed over, whatever port its drop file
+  // names; port 0 leaves only the UART unopened.
+  if (port == 0 && !fossil) return;
   if (fossil) {
     OpenFossil(irqOrStatus, dataBits, parity, speed, flowControl);
   } else {

@@ -683,14 +683,27 @@ TEST(StreamPortUart, PortNumberOrBaseAddressNamesTheDeviceAndSpeedZeroLeavesTheL
   }
 }
 
-TEST(StreamPortZero, PortZeroSendsNothingReceivesNothingAndNeverLosesCarrier) {
+// Port 0 leaves the UART unopened. The FOSSIL connection is the stream handed over whatever
+// port the drop file names, port 0 too.
+TEST(StreamPortZero, FossilOnPortZeroIsTheStreamAndNoUartIsNotOpen) {
   WatchedClock clock;
-  for (bool fossil : {false, true}) {
-    SCOPED_TRACE(fossil);
+  {
     Link link(Backend::kFossilSocket, clock);
     StreamPort& port = *link.port;
     link.status = -1;
-    port.Open(0, link.status, 0, 0, 0, 3, fossil);
+    port.Open(0, link.status, 0, 0, 0, 3, true);
+    EXPECT_EQ(link.status, kFossilAnswer);
+    ASSERT_TRUE(port.IsOpen());
+    port.SendText("caller");
+    EXPECT_EQ(Receive(link.peer, 6), "caller");
+    link.HangUp();
+    EXPECT_TRUE(port.CarrierLost());
+  }
+  {
+    Link link(Backend::kFossilSocket, clock);
+    StreamPort& port = *link.port;
+    link.status = -1;
+    port.Open(0, link.status, 0, 0, 0, 3, false);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.PollFd(), -1);
     port.SendText("nobody");

@@ -2,6 +2,7 @@
 // written in the same form ("<PRI>Mmm dd hh:mm:ss ident[pid]: text").
 #include "platform/system/log.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
@@ -92,6 +93,16 @@ void SystemLog::Write(LogLevel level, std::string_view line) {
   // Never waits: a log whose reader is behind loses the line, not the caller's time.
   (void)::sendto(fd_, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                  reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+void ErrorEchoLog::Write(LogLevel level, std::string_view line) {
+  inner_.Write(level, line);
+  if (level != LogLevel::kError || !wanted_ || !wanted_()) return;
+  const std::string text = ident_ + ": " + LogSafeText(line) + "\n";
+  pollfd room{fd_, POLLOUT, 0};
+  if (::poll(&room, 1, 1000) <= 0 || !(room.revents & POLLOUT)) return;
+  const ssize_t written = ::write(fd_, text.data(), text.size());
+  (void)written;
 }
 
 }  // namespace platform

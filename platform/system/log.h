@@ -5,6 +5,7 @@
 // from it and unchanged by it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,23 @@ class SystemLog final : public Log {
   std::string socketPath_;  // empty: the system's syslog
   int fd_ = -1;
   bool opened_ = false;
+};
+
+// Passes every line on to `inner`; an error line (the error trap's, a refused start) also goes
+// to `fd` as "ident: line" whenever `wanted()` says so at that moment: a sysop who started the
+// door by hand on a terminal reads why it ended there. One write, given up when the terminal
+// takes nothing for a second.
+class ErrorEchoLog final : public Log {
+ public:
+  ErrorEchoLog(Log& inner, std::string ident, std::function<bool()> wanted, int fd = 2)
+      : inner_(inner), ident_(std::move(ident)), wanted_(std::move(wanted)), fd_(fd) {}
+  void Write(LogLevel level, std::string_view line) override;
+
+ private:
+  Log& inner_;
+  std::string ident_;
+  std::function<bool()> wanted_;
+  int fd_;
 };
 
 // A log that keeps nothing, for programs that have nothing to report (doorcfg).
