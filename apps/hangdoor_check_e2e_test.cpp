@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/dos_text.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace {
@@ -52,9 +53,9 @@ struct CheckRun {
   std::string output;
 };
 
-// hangdoor --check <nodeFile> in `dir`, with `env` added to the environment; as another user
+// hangdoor --check <arguments> in `dir`, with `env` added to the environment; as another user
 // than root when `unprivileged`, so that file modes count.
-CheckRun RunCheck(const fs::path& dir, const std::string& nodeFile,
+CheckRun RunCheck(const fs::path& dir, const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& env, bool unprivileged) {
   CheckRun run;
   int out[2];
@@ -70,7 +71,11 @@ CheckRun RunCheck(const fs::path& dir, const std::string& nodeFile,
     if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
     }
-    ::execl(HANGDOOR_BINARY, "hangdoor", "--check", nodeFile.c_str(), nullptr);
+    std::vector<char*> argv{const_cast<char*>("hangdoor"), const_cast<char*>("--check")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(HANGDOOR_BINARY, argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -114,6 +119,8 @@ TEST(HangdoorCheck, EachCheckFindsWhatWouldStopACallAndNothingIsTouched) {
     bool unprivileged;
     int exitCode;
     std::vector<std::string> expected;  // lines, or the start of lines, of the report
+    // After the node file's name: the rest of the door's command line, $ROOT the scratch tree.
+    std::vector<std::string> rest = {};
   };
   const Case cases[] = {
       {"a good node",
@@ -133,6 +140,18 @@ TEST(HangdoorCheck, EachCheckFindsWhatWouldStopACallAndNothingIsTouched) {
        {"FAIL  drop file \"C:\\BBS\\NODE1\\DOOR.SYS\" (drive C: is not mapped: HANGDOOR_DRIVE_C "
         "is not set) (line 1 of the node file): not found",
         "a call on this node would not start"}},
+      {"the drop file named on the command line, as a menu entry names it",
+       [](Node& node) {
+         fs::create_directories(node.root / "drop" / "node1");
+         fs::rename(node.root / "bbs" / "node1" / "DOOR.SYS",
+                    node.root / "drop" / "node1" / "DOOR.SYS");
+       },
+       false,
+       false,
+       0,
+       {"ok    drop file \"$ROOT/DROP/NODE1/DOOR.SYS\" (", "given on the command line",
+        "a call on this node would start"},
+       {"/FD", "--drop-file", "$ROOT/drop/node1/DOOR.SYS"}},
       {"a drop file the BBS never writes",
        [](Node& node) { fs::remove(node.root / "bbs" / "node1" / "DOOR.SYS"); },
        true,
@@ -235,10 +254,20 @@ TEST(HangdoorCheck, EachCheckFindsWhatWouldStopACallAndNothingIsTouched) {
     std::vector<std::pair<std::string, std::string>> env;
     if (c.mapDrive) env.emplace_back("HANGDOOR_DRIVE_C", node.root.string());
     const std::map<std::string, std::string> before = Snapshot(node.root);
-    const CheckRun run = RunCheck(node.door, "nosc1.cfg", env, c.unprivileged);
+    const auto withRoot = [&](std::string text) {
+      const std::size_t at = text.find("$ROOT");
+      if (at == std::string::npos) return text;
+      std::string root = node.root.string();
+      if (text.find("$ROOT/DROP") != std::string::npos) root = platform::UpperCase(root);
+      return text.replace(at, 5, root);
+    };
+    std::vector<std::string> arguments{"nosc1.cfg"};
+    for (const std::string& word : c.rest) arguments.push_back(withRoot(word));
+    const CheckRun run = RunCheck(node.door, arguments, env, c.unprivileged);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), c.exitCode) << run.output;
-    for (const std::string& expected : c.expected) {
+    for (const std::string& line : c.expected) {
+      const std::string expected = withRoot(line);
       EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
     }
     EXPECT_EQ(Snapshot(node.root), before) << "no file created, changed or removed";

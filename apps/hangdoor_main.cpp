@@ -33,7 +33,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: hangdoor <node-config-file> [/FD] [/<irq> | /%IRQ%] [--drop-file <path>]\n"
     "       hangdoor LOCAL\n"
-    "       hangdoor --check <node-config-file>\n"
+    "       hangdoor --check <node-config-file> [--drop-file <path>]\n"
     "       hangdoor --help | --version\n"
     "\n"
     "Noosecraft, a hangman door game. The BBS writes a drop file and runs the door for one\n"
@@ -85,12 +85,16 @@ bool AnswersInformationRequest(int argc, char** argv) {
 // output before the normal start, with no console, port or log opened and no file written.
 // Returns the exit code, or none when the command line is not a check.
 std::optional<int> RunsCheck(int argc, char** argv) {
-  if (argc != 3 || std::string_view(argv[1]) != "--check") return std::nullopt;
+  if (argc < 3 || std::string_view(argv[1]) != "--check") return std::nullopt;
   platform::SystemClock clock;
   platform::ProcessEnvironment env;
   platform::FileSystem files(env);
-  const std::optional<std::string> dropFile;  // the drop file as line 1 of the node file names it
-  const game::NodeCheck check = game::CheckNode({env, files, clock}, argv[2], dropFile);
+  // The rest is the door's own command line, so a menu entry can be checked as it stands: its
+  // --drop-file names the drop file as the door would read it (upper-cased, as DOS did), else
+  // line 1 of the node file does.
+  const doorkit::CommandLine rest =
+      doorkit::ParseCommandLine(doorkit::JoinArguments(argc - 1, argv + 1), env);
+  const game::NodeCheck check = game::CheckNode({env, files, clock}, argv[2], rest.dropFile);
   for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
   return check.exitCode;
 }
