@@ -242,20 +242,6 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
 
 }  // namespace
 
-void WaitForLocalKey(Call& call, int seconds) {
-  platform::Machine& machine = call.machine;
-  const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
-  for (;;) {
-    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
-    const std::int64_t left = deadline - machine.clock.MonotonicMs();
-    if (left <= 0) return;
-    machine.console.Present();
-    platform::WaitFd fd{machine.console.PollFd()};
-    machine.clock.Wait(std::span<const platform::WaitFd>(&fd, fd.fd >= 0 ? 1 : 0),
-                       static_cast<int>(std::min<std::int64_t>(left, 100)));
-  }
-}
-
 void CheckDropFile(Call& call, const std::string& path, int location) {
   bool exists = false;
   try {

@@ -18,7 +18,4 @@ void CheckDropFile(Call& call, const std::string& path, int location);
 // Writes the caller record back into the drop file it was read from.
 void SaveDropFile(Call& call);
 
-// Waits up to `seconds`, or until the sysop presses a key or SIGHUP or SIGTERM comes.
-void WaitForLocalKey(Call& call, int seconds);
-
 }  // namespace doorkit
