@@ -159,7 +159,7 @@ std::int32_t KeyCode(std::string_view key) {
   return code;
 }
 
-std::string InputLine(Call& call, const LineInput& input) {
+LineRead ReadInputLine(Call& call, const LineInput& input) {
   DoorState& door = call.door;
   screen::Display& display = call.display;
   platform::Machine& machine = call.machine;
@@ -206,13 +206,17 @@ std::string InputLine(Call& call, const LineInput& input) {
       door.lastActivity = SecondsOfDay(call);
       // A key that ends the line at once (ESC in a chat) leaves without the new line and
       // without what was typed on the row.
-      if (HandleSysopKey(call, KeyCode(localKey))) return std::string(1, '\x1B');
+      if (HandleSysopKey(call, KeyCode(localKey))) return {{}, LineEnd::kSysopEscape};
     }
     if (remoteByte == 0 && localKey.empty()) WaitForInput(call, trimmed);
   }
 
   if (input.newLineAfter) screen::NewLines(display, 1);
-  return line.Line();
+  return {line.Line(), LineEnd::kEnter};
+}
+
+std::string InputLine(Call& call, const LineInput& input) {
+  return ReadInputLine(call, input).text;
 }
 
 void CheckIdleAndTime(Call& call) {

@@ -28,7 +28,19 @@ struct LineInput {
   bool newLineAfter = true;
 };
 
-// Reads one line from either keyboard and returns it.
+// How a line from ReadInputLine ended.
+enum class LineEnd {
+  kEnter,        // ENTER, or a full line with autoEnter
+  kSysopEscape,  // the sysop's ESC in a chat: at once, without the new line or the typed row
+};
+struct LineRead {
+  std::string text;
+  LineEnd end = LineEnd::kEnter;
+};
+
+// Reads one line from either keyboard and returns it with how it ended.
+LineRead ReadInputLine(Call& call, const LineInput& input);
+// ReadInputLine's text.
 std::string InputLine(Call& call, const LineInput& input);
 // " Press (ENTER) to Continue " and one key from either side.
 void PressEnter(Call& call);

@@ -55,8 +55,7 @@ void SysopChat(Call& call) {
   chatLine.echo = 1;
   for (;;) {
     display.Local().SetCursor(display.cursorRow, display.cursorCol);
-    // The sysop's ESC ends the line at once, without its new line.
-    if (InputLine(call, chatLine) == "\x1B") break;
+    if (ReadInputLine(call, chatLine).end == LineEnd::kSysopEscape) break;
   }
 
   screen::NewLines(display, 2);

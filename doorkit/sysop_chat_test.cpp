@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "doorkit/input.h"
 #include "doorkit/status_line.h"
 #include "doorkit/sysop_test_script.h"
@@ -95,6 +98,30 @@ TEST_F(SysopChat, BothSidesTalkAndTheCallerGetsScreenLineAndMinutesBack) {
     }
   }
   EXPECT_EQ(door.Row(10).substr(4, 15), "Your guess? abc");
+}
+
+TEST_F(SysopChat, AChatLineEndsByEnterWithItsTextOrAtOnceByTheSysopsEsc) {
+  struct Case {
+    std::vector<std::string> sysopKeys;
+    std::string text;
+    LineEnd end;
+  };
+  const Case kCases[] = {
+      {{"a", "b", "\r"}, "ab", LineEnd::kEnter},
+      {{"a", "b", kEsc}, "", LineEnd::kSysopEscape},
+      {{kEsc}, "", LineEnd::kSysopEscape},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    door.call.door.chatActive = 1;
+    Script script(door);
+    for (const std::string& key : c.sysopKeys) script.Local(key);
+    LineInput chatLine;
+    const LineRead read = ReadInputLine(door.call, chatLine);
+    EXPECT_EQ(read.text, c.text);
+    EXPECT_EQ(read.end, c.end);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+  }
 }
 
 TEST_F(SysopChat, AChatAcrossMidnightGivesBackItsMinutes) {
