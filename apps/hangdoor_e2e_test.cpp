@@ -102,7 +102,7 @@ class DoorProcess {
     EXPECT_GE(master_, 0);
     ::grantpt(master_);
     ::unlockpt(master_);
-    const std::string console = ::ptsname(master_);
+    const std::string consolePath = ::ptsname(master_);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(pair[0], 0);
@@ -112,7 +112,7 @@ class DoorProcess {
       ::close(pair[1]);
       ::close(master_);
       ::setsid();  // no controlling terminal: the console is the one named below
-      ::setenv("HANGDOOR_CONSOLE", console.c_str(), 1);
+      ::setenv("HANGDOOR_CONSOLE", consolePath.c_str(), 1);
       if (configFile.empty()) {
         ::execl(HANGDOOR_BINARY, "hangdoor", nullptr);
       } else {
