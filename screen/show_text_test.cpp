@@ -41,7 +41,7 @@ std::vector<ShowCase> ShowCases() {
   TextStyle blink9 = Text(9, 0).At(1, 1);
   blink9.blink = true;
   TextStyle centred = Text(15, 0).At(3, 7);
-  centred.centre = 1;
+  centred.centre = true;
   TextStyle upper = Text(15, 0).At(1, 1);
   upper.caseMode = 1;
   TextStyle lower = Text(15, 0).At(1, 1);
@@ -182,7 +182,7 @@ TEST_F(RemoteCall, LocalScreenMirrorsTheCaller) {
     return s;
   }());
   TextStyle centred = Text(12, 4).OnRow(12);
-  centred.centre = 1;
+  centred.centre = true;
   centred.blink = true;
   centred.newLine = true;
   ShowText(display, "~blue~ and `green`", [&] {
