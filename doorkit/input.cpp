@@ -36,7 +36,7 @@ constexpr int kLongSleepMs = 1000;
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
   screen::Display& display = call.display;
-  const screen::TextStyle echo = screen::Text(input.echoFg, input.echoBg);
+  const screen::TextStyle& echo = input.echoStyle;
   switch (edit.kind) {
     case Edit::Bell:
       screen::ShowText(display, "", screen::kPlain.WithBell());
@@ -166,11 +166,9 @@ LineRead ReadInputLine(Call& call, const LineInput& input) {
   door.lastActivity = SecondsOfDay(call);
   LineState line;
   line.startColumn = display.cursorCol;
-  const LineLimits limits{input.maxLen, input.autoEnter == 1, input.echo == 1};
+  const LineLimits limits{input.maxLen, input.autoEnter, input.echo};
 
-  screen::ShowText(
-      display, input.prompt,
-      screen::Text(input.promptFg, input.promptBg).At(input.promptRow, input.promptCol).Coded());
+  screen::ShowText(display, input.prompt, input.promptStyle.Coded());
 
   // The second of the last status refresh: one refresh in each :00 and :30 second, however
   // many passes fall in it.
@@ -286,12 +284,10 @@ void PressEnter(Call& call) {
   }
   LineInput key;
   key.maxLen = 1;
-  key.echoFg = screen::kLightGreen;
-  key.echoBg = screen::kBlack;
-  key.autoEnter = 1;
-  key.promptFg = screen::kLightCyan;
-  key.promptBg = screen::kBlack;
-  key.echo = 0;
+  key.echoStyle = screen::Text(screen::kLightGreen);
+  key.autoEnter = true;
+  key.promptStyle = screen::Text(screen::kLightCyan);
+  key.echo = false;
   key.newLineAfter = false;
   InputLine(call, key);
   if (display.Ansi()) {

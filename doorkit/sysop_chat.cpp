@@ -47,12 +47,9 @@ void SysopChat(Call& call) {
 
   LineInput chatLine;
   chatLine.maxLen = 0;
-  chatLine.echoFg = screen::kLightGreen;
-  chatLine.echoBg = screen::kBlack;
-  chatLine.autoEnter = 1;
-  chatLine.promptFg = screen::kLightCyan;
-  chatLine.promptBg = screen::kBlack;
-  chatLine.echo = 1;
+  chatLine.echoStyle = screen::Text(screen::kLightGreen);
+  chatLine.autoEnter = true;
+  chatLine.promptStyle = screen::Text(screen::kLightCyan);
   for (;;) {
     display.Local().SetCursor(display.cursorRow, display.cursorCol);
     if (ReadInputLine(call, chatLine).end == LineEnd::kSysopEscape) break;

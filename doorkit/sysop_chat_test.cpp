@@ -40,7 +40,7 @@ class SysopChat : public ::testing::Test {
   // Reads the prompt's line while `script` plays.
   std::string Prompt() {
     LineInput line;
-    line.echoFg = screen::kYellow;
+    line.echoStyle = screen::Text(screen::kYellow);
     return InputLine(door.call, line);
   }
 
