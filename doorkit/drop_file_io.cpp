@@ -323,7 +323,7 @@ void SaveDropFile(Call& call) {
       platform::TextScreen& local = call.machine.console.Screen();
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
-      screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
+      screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
       screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", screen::kWhite,
                         screen::kBlack, false);
       Pause(call, 4);

@@ -52,7 +52,7 @@ void SetLocalCallValues(Call& call) {
   LogRefused(call, "no node configuration file named on the command line");
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, 0xCF);
+  screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, screen::kErrorBanner);
   screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!",
                     screen::kWhite, screen::kBlack, false);
   Pause(call, 3);

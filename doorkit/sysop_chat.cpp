@@ -14,8 +14,6 @@ namespace doorkit {
 
 namespace {
 
-constexpr std::uint8_t kLightGreyOnBlack = 0x07;
-
 int MinuteOfDay(Call& call) {
   const platform::LocalTime now = call.machine.clock.Now();
   return now.hour * 60 + now.minute;
@@ -66,11 +64,11 @@ void SysopChat(Call& call) {
   call.caller.localDisplay = localDisplay;
   if (localDisplay != -1) {
     platform::TextScreen& local = display.Local();
-    local.SetAttribute(kLightGreyOnBlack);
+    local.SetAttribute(screen::kLightGreyOnBlack);
     local.SetWindow(1, platform::TextScreen::kRows);
     local.SetCursor(1, 1);
     local.ShowCursor(false);
-    local.ClearWindow(kLightGreyOnBlack);
+    local.ClearWindow(screen::kLightGreyOnBlack);
   }
   PressEnter(call);
 

@@ -16,7 +16,7 @@ namespace doorkit {
 
 namespace {
 
-constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+using screen::kLightGreyOnBlack;
 constexpr std::uint8_t kBlackOnLightGrey = 0x70;
 
 bool PcboardCall(const Call& call) {

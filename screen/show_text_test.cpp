@@ -227,9 +227,9 @@ TEST(TextForms, PlainFormAgreesWithWhatIsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(BuildTextForms(c.text, 7, 0, false, true, false, true).plain, c.plain);
+    EXPECT_EQ(BuildTextForms(c.text, Text(kLightGrey).Coded(), true).plain, c.plain);
   }
-  EXPECT_EQ(BuildTextForms("{a{", 7, 0, false, true, true, true).plain, "{a{")
+  EXPECT_EQ(BuildTextForms("{a{", Text(kLightGrey).Coded().Raw(), true).plain, "{a{")
       << "raw echo shows code characters as typed";
 }
 
