@@ -52,8 +52,7 @@ void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
         screen::LocalBackspace(local, row, col);
       }
       screen::SendToCaller(display, "\b \b");
-      display.cursorRow = static_cast<std::int16_t>(edit.row);
-      display.cursorCol = static_cast<std::int16_t>(edit.column);
+      display.MoveTo(edit.row, edit.column);
       local.SetCursor(edit.row, edit.column);
       local.ShowCursor(true);
       break;
@@ -292,8 +291,7 @@ void PressEnter(Call& call) {
   InputLine(call, key);
   if (display.Ansi()) {
     screen::ClearToEol(display, 23, 1, screen::kBlack);
-    display.cursorRow = row;
-    display.cursorCol = col;
+    display.MoveTo(row, col);
   }
 }
 

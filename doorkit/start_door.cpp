@@ -199,8 +199,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
   door.doorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   door.lastActivity = platform::SecondsSinceMidnight(now);
 
-  display.cursorRow = 1;
-  display.cursorCol = 1;
+  display.MoveTo(1, 1);
   const CommandLine line = ParseCommandLine(commandLine, call.machine.env);
   call.commandArgs = line.whole;
   door.irqNumber = line.irqNumber;
@@ -223,8 +222,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
   }
   door.localMode = caller.baudRate == "LOCAL" ? 1 : 0;
   DrawStatusLine(call);
-  display.cursorRow = static_cast<std::int16_t>(std::min(local.CursorRow(), 23));
-  display.cursorCol = static_cast<std::int16_t>(local.CursorCol());
+  display.MoveTo(std::min(local.CursorRow(), 23), local.CursorCol());
   if (door.localMode == 1) return;
 
   if (caller.dropFileType == dropfiles::DropFileType::Door32Sys &&

@@ -40,8 +40,7 @@ void SysopChat(Call& call) {
   screen::ShowText(display, "Sysop CHAT active at " + HoursAndMinutes(call), screen::kPlain.Line());
   const int startMinute = MinuteOfDay(call);
   door.chatActive = 1;
-  display.cursorRow = 3;
-  display.cursorCol = 1;
+  display.MoveTo(3, 1);
 
   LineInput chatLine;
   chatLine.maxLen = 0;
@@ -73,8 +72,7 @@ void SysopChat(Call& call) {
   PressEnter(call);
 
   screen::RepaintScreen(display, save);
-  display.cursorRow = row;
-  display.cursorCol = col;
+  display.MoveTo(row, col);
   screen::ShowText(display, "", screen::kPlain.At(row, col));
 }
 

@@ -196,8 +196,7 @@ void ShellToDos(Call& call) {
   PressEnter(call);
 
   screen::RepaintScreen(display, save);
-  display.cursorRow = row;
-  display.cursorCol = col;
+  display.MoveTo(row, col);
   screen::ShowText(display, "", screen::kPlain.At(row, col));
 }
 

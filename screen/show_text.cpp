@@ -165,7 +165,7 @@ void SendToCaller(Display& display, std::string_view bytes) {
 void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
   if (!display.LocalShown()) return;
   display.Local().SetCursor(row, column);
-  display.cons.Write(bytes);
+  display.consoleAnsi.Write(bytes);
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
@@ -264,7 +264,7 @@ void NewLines(Display& display, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     SendToCaller(display, kCrLf);
-    if (display.LocalShown()) display.cons.Write(kCrLf);
+    if (display.LocalShown()) display.consoleAnsi.Write(kCrLf);
     if (++display.cursorRow > kLastRow) {
       display.cursorRow = kLastRow;
       // The caller gets one more line end at the bottom row. The rule spares a typed line that
