@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/doorcfg.h"
-#include "config/doorcfg_args.h"
+#include "doorcfg/doorcfg.h"
+#include "doorcfg/doorcfg_args.h"
 #include "platform/console/console.h"
 #include "platform/console/system_shell.h"
 #include "platform/files/file_system.h"

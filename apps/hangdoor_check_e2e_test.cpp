@@ -96,7 +96,7 @@ CheckRun RunCheck(const fs::path& dir, const std::vector<std::string>& arguments
 // nosc1.cfg naming C:\BBS\NODE1\DOOR.SYS, and the BBS's tree with a whole DOOR.SYS, C: being
 // the scratch directory. Readable by every user, so an unprivileged run sees the same.
 struct Node {
-  explicit Node(const fs::path& root) : root(root), door(root / "door") {
+  explicit Node(const fs::path& scratch) : root(scratch), door(scratch / "door") {
     fs::create_directories(door);
     fs::create_directories(root / "bbs" / "node1");
     fs::copy_file(fs::path(SAMPLE_DIR) / "DOOR.SYS.sample", root / "bbs" / "node1" / "DOOR.SYS");

@@ -21,6 +21,7 @@
 #include "doorkit/door_test_call.h"
 #include "platform/files/file_system.h"
 #include "platform/testing/scratch_directory.h"
+#include "platform/testing/unreadable_file.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ class DoorProcess {
     EXPECT_GE(master_, 0);
     ::grantpt(master_);
     ::unlockpt(master_);
-    const std::string console = ::ptsname(master_);
+    const std::string consolePath = ::ptsname(master_);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(pair[0], 0);
@@ -111,7 +112,7 @@ class DoorProcess {
       ::close(pair[1]);
       ::close(master_);
       ::setsid();  // no controlling terminal: the console is the one named below
-      ::setenv("HANGDOOR_CONSOLE", console.c_str(), 1);
+      ::setenv("HANGDOOR_CONSOLE", consolePath.c_str(), 1);
       if (configFile.empty()) {
         ::execl(HANGDOOR_BINARY, "hangdoor", nullptr);
       } else {
@@ -520,7 +521,7 @@ long MsSince(Clock::time_point since) {
 // cap: the door neither blocks nor takes it in, but shows the error and logs its number; a
 // SIGTERM while the error is shown ends the door within a second; nothing stored changes.
 TEST(Hangdoor, FilesThatAreNoFilesOrTooBigEndThroughTheErrorTrap) {
-  enum class Make { Fifo, DevZero, TooBig };
+  using Make = platform::testing::Unreadable;
   struct Case {
     const char* name;
     const char* file;
@@ -545,18 +546,9 @@ TEST(Hangdoor, FilesThatAreNoFilesOrTooBigEndThroughTheErrorTrap) {
     const std::filesystem::path path = dir.Path() / c.file;
     const std::string asWritten = ReadFile(path);
     std::filesystem::remove(path);
-    switch (c.make) {
-      case Make::Fifo:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        break;
-      case Make::DevZero:
-        std::filesystem::create_symlink("/dev/zero", path);
-        break;
-      case Make::TooBig:
-        // 32,767 records of 15 bytes is the most a word file holds; text files stop at 32 kB.
-        WriteFile(path, asWritten + std::string(600'000, ' '));
-        break;
-    }
+    // 32,767 records of 15 bytes is the most a word file holds; text files stop at 32 kB.
+    const std::string tooBig = asWritten + std::string(600'000, ' ');
+    ASSERT_TRUE(platform::testing::PutUnreadable(path, c.make, tooBig));
     // Read only when it is a file: opening the FIFO would hold the test.
     const bool dropFileIsFile = std::filesystem::is_regular_file(dir.Path() / "door.sys");
     const std::string dropFile = dropFileIsFile ? ReadFile(dir.Path() / "door.sys") : "";

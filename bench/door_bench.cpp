@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/sample_door_sys.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,34 +139,10 @@ class NodeDirectory {
     if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp: " + std::string(strerror(errno)));
     path_ = pattern;
     WriteWhole(path_ / "nosc1.cfg", "door.sys\r\nThe Bench BBS\r\nSam\r\nSysop\r\n");
-    static constexpr const char* kDoorSys[] = {"COM1:",       "2400",
-                                               "8",           "1",
-                                               "19200",       "Y",
-                                               "N",           "N",
-                                               "N",           "JOHN DOE",
-                                               "SPRINGFIELD", "555-1234",
-                                               "555-9876",    "SECRET",
-                                               "110",         "5",
-                                               "12-20-93",    "3600",
-                                               "60",          "GR",
-                                               "23",          "N",
-                                               "1,2",         "1",
-                                               "12-31-99",    "17",
-                                               "Z",           "5",
-                                               "12",          "150",
-                                               "9999",        "01-15-65",
-                                               "C:\\BBS\\",   "C:\\BBS\\GEN\\",
-                                               "Sam Sysop",   "JD",
-                                               "02:30",       "Y",
-                                               "Y",           "Y",
-                                               "7",           "0",
-                                               "12-20-93",    "14:00",
-                                               "18:05",       "50",
-                                               "3",           "400",
-                                               "1200",        "Likes games",
-                                               "4",           "2"};
     std::string doorSys;
-    for (const char* line : kDoorSys) doorSys += std::string(line) + "\r\n";
+    for (std::string_view line : platform::testing::kSampleDoorSys) {
+      doorSys.append(line).append("\r\n");
+    }
     WriteWhole(path_ / "DOOR.SYS", doorSys);
     for (const fs::directory_entry& entry : fs::directory_iterator(options.data)) {
       if (entry.is_regular_file()) fs::copy_file(entry.path(), path_ / entry.path().filename());

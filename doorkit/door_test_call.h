@@ -12,6 +12,7 @@
 #include "doorkit/call.h"
 #include "doorkit/start_door.h"
 #include "platform/system/errors.h"
+#include "platform/testing/sample_door_sys.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 
@@ -62,32 +63,7 @@ class CountingPort final : public platform::SerialPort {
 
 // Lines 1 to 52 of the DOOR.SYS the tests' BBS writes.
 inline std::vector<std::string> DoorSysLines() {
-  return {"COM1:",       "2400",
-          "8",           "1",
-          "19200",       "Y",
-          "N",           "N",
-          "N",           "JOHN DOE",
-          "SPRINGFIELD", "555-1234",
-          "555-9876",    "SECRET",
-          "110",         "5",
-          "12-20-93",    "3600",
-          "60",          "GR",
-          "23",          "N",
-          "1,2",         "1",
-          "12-31-99",    "17",
-          "Z",           "5",
-          "12",          "150",
-          "9999",        "01-15-65",
-          "C:\\BBS\\",   "C:\\BBS\\GEN\\",
-          "Sam Sysop",   "JD",
-          "02:30",       "Y",
-          "Y",           "Y",
-          "7",           "0",
-          "12-20-93",    "14:00",
-          "18:05",       "50",
-          "3",           "400",
-          "1200",        "Likes games",
-          "4",           "2"};
+  return {platform::testing::kSampleDoorSys.begin(), platform::testing::kSampleDoorSys.end()};
 }
 
 inline std::string TextFile(const std::vector<std::string>& lines) {

@@ -350,20 +350,6 @@ DropFileTrial TryDropFile(const platform::Environment& env, const platform::File
   return trial;
 }
 
-void WaitForLocalKey(Call& call, int seconds) {
-  platform::Machine& machine = call.machine;
-  const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
-  for (;;) {
-    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
-    const std::int64_t left = deadline - machine.clock.MonotonicMs();
-    if (left <= 0) return;
-    machine.console.Present();
-    platform::WaitFd fd{machine.console.PollFd()};
-    machine.clock.Wait(std::span<const platform::WaitFd>(&fd, fd.fd >= 0 ? 1 : 0),
-                       static_cast<int>(std::min<std::int64_t>(left, 100)));
-  }
-}
-
 void CheckDropFile(Call& call, const std::string& path, int location) {
   bool exists = false;
   try {
@@ -445,7 +431,7 @@ void SaveDropFile(Call& call) {
       platform::TextScreen& local = call.machine.console.Screen();
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
-      screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
+      screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
       screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", screen::kWhite,
                         screen::kBlack, false);
       Pause(call, 4);

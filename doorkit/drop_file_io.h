@@ -36,7 +36,4 @@ DropFileTrial TryDropFile(const platform::Environment& env, const platform::File
                           platform::Clock& clock, const std::string& path,
                           dropfiles::CallerRecord caller = {});
 
-// Waits up to `seconds`, or until the sysop presses a key or SIGHUP or SIGTERM comes.
-void WaitForLocalKey(Call& call, int seconds);
-
 }  // namespace doorkit

@@ -97,9 +97,8 @@ void EndCall(Call& call, std::string_view farewell) {
   call.ending = true;
   call.configFile.reset();
   if (call.localCall) {
-    screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
-    screen::ShowLocal(call.display, 0, 0, "Returning you to DOS", screen::kWhite, screen::kBlack,
-                      true);
+    screen::ShowLocal(call.display, "", screen::kPlain.Line());
+    screen::ShowLocal(call.display, "Returning you to DOS", screen::kPlain.Line());
     LogEndOfCall(call, "a local call");
   } else {
     if (platform::UpperCase(farewell) == "Y") ShowFarewell(call);
@@ -141,10 +140,9 @@ void ReportError(Call& call, int errorNumber, int location, std::string_view det
   platform::TextScreen& local = call.machine.console.Screen();
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::BigText(local, "ERROR!", "#", 8, 20, 0xCF);
-  screen::ShowLocal(call.display, 20, 20, message, screen::kLightRed + screen::kBlinking,
-                    screen::kBlack, false);
-  screen::ShowLocal(call.display, 0, 0, "  Aborting.......", screen::kWhite, screen::kBlack, true);
+  screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
+  screen::ShowLocal(call.display, message, screen::kAlert.Blinking().At(20, 20));
+  screen::ShowLocal(call.display, "  Aborting.......", screen::kPlain.Line());
   WaitForLocalKey(call, 2);
 
   try {
@@ -154,9 +152,9 @@ void ReportError(Call& call, int errorNumber, int location, std::string_view det
     // The log cannot be written (disk full, read-only directory): the sysop is told on the
     // console, and the door still ends as it always does.
     screen::ShowLocal(
-        call.display, 22, 20,
+        call.display,
         "PORTIX.ERR could not be written: " + std::string(ErrorMessageText(logError.Number())),
-        screen::kWhite, screen::kBlack, false);
+        screen::kPlain.At(22, 20));
     Pause(call, 2);
   }
   LogEndOfCall(call, "drop file left as it was");

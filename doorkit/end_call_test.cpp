@@ -9,6 +9,7 @@
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/drop_file_io.h"
+#include "platform/testing/unreadable_file.h"
 
 namespace doorkit {
 namespace {
@@ -338,7 +339,7 @@ TEST(LoadDropFile, DamagedDropFilesLoadOrEndThroughTheTrap) {
 // text file's cap: the error trap at once, with 75 "Path/File access error" or 7 "Out of
 // Memory" and the reader's location, and the drop file left as it was.
 TEST(LoadDropFile, NoFileOrTooBigEndsThroughTheTrap) {
-  enum class Make { Fifo, DevZero, TooBig };
+  using Make = platform::testing::Unreadable;
   struct Case {
     const char* name;
     const char* file;  // nosc1.cfg or DOOR.SYS
@@ -359,18 +360,8 @@ TEST(LoadDropFile, NoFileOrTooBigEndsThroughTheTrap) {
     DoorCall door;
     const std::filesystem::path path = door.dir.Path() / c.file;
     std::filesystem::remove(path);
-    switch (c.make) {
-      case Make::Fifo:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        break;
-      case Make::DevZero:
-        std::filesystem::create_symlink("/dev/zero", path);
-        break;
-      case Make::TooBig:
-        door.machine.files.WriteAll(
-            c.file, TextFile(DoorSysLines()) + std::string(platform::kTextFileCap, ' '));
-        break;
-    }
+    ASSERT_TRUE(platform::testing::PutUnreadable(
+        path, c.make, TextFile(DoorSysLines()) + std::string(platform::kTextFileCap, ' ')));
     const std::string dropFileBefore =
         c.make == Make::TooBig || std::string_view(c.file) != "DOOR.SYS"
             ? door.machine.files.ReadAll("DOOR.SYS", 1 << 20)

@@ -45,7 +45,7 @@ bool InRefreshWindow(std::int32_t idleSeconds) {
 // Shows one edit of the line editor on both screens.
 void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
   screen::Display& display = call.display;
-  const screen::TextStyle echo = screen::Text(input.echoFg, input.echoBg);
+  const screen::TextStyle& echo = input.echoStyle;
   switch (edit.kind) {
     case Edit::Bell:
       screen::ShowText(display, "", screen::kPlain.WithBell());
@@ -60,8 +60,7 @@ void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
       if (display.LocalShown()) screen::LocalBackspace(local, row, col);
       if (display.keepingHidden) screen::LocalBackspace(display.hidden, row, col);
       screen::SendToCaller(display, "\b \b");
-      display.cursorRow = static_cast<std::int16_t>(edit.row);
-      display.cursorCol = static_cast<std::int16_t>(edit.column);
+      display.MoveTo(edit.row, edit.column);
       display.PlaceCursor(edit.row, edit.column);
       local.ShowCursor(true);
       break;
@@ -167,18 +166,16 @@ std::int32_t KeyCode(std::string_view key) {
   return code;
 }
 
-std::string InputLine(Call& call, const LineInput& input) {
+LineRead ReadInputLine(Call& call, const LineInput& input) {
   DoorState& door = call.door;
   screen::Display& display = call.display;
   platform::Machine& machine = call.machine;
   door.lastActivity = SecondsOfDay(call);
   LineState line;
   line.startColumn = display.cursorCol;
-  const LineLimits limits{input.maxLen, input.autoEnter == 1, input.echo == 1};
+  const LineLimits limits{input.maxLen, input.autoEnter, input.echo};
 
-  screen::ShowText(
-      display, input.prompt,
-      screen::Text(input.promptFg, input.promptBg).At(input.promptRow, input.promptCol).Coded());
+  screen::ShowText(display, input.prompt, input.promptStyle.Coded());
 
   // The second of the last status refresh: one refresh in each :00 and :30 second, however
   // many passes fall in it.
@@ -214,13 +211,17 @@ std::string InputLine(Call& call, const LineInput& input) {
       door.lastActivity = SecondsOfDay(call);
       // A key that ends the line at once (ESC in a chat) leaves without the new line and
       // without what was typed on the row.
-      if (HandleSysopKey(call, KeyCode(localKey))) return std::string(1, '\x1B');
+      if (HandleSysopKey(call, KeyCode(localKey))) return {{}, LineEnd::kSysopEscape};
     }
     if (remoteByte == 0 && localKey.empty()) WaitForInput(call, trimmed);
   }
 
   if (input.newLineAfter) screen::NewLines(display, 1);
-  return line.Line();
+  return {line.Line(), LineEnd::kEnter};
+}
+
+std::string InputLine(Call& call, const LineInput& input) {
+  return ReadInputLine(call, input).text;
 }
 
 namespace {
@@ -303,18 +304,15 @@ void PressEnter(Call& call) {
   }
   LineInput key;
   key.maxLen = 1;
-  key.echoFg = screen::kLightGreen;
-  key.echoBg = screen::kBlack;
-  key.autoEnter = 1;
-  key.promptFg = screen::kLightCyan;
-  key.promptBg = screen::kBlack;
-  key.echo = 0;
+  key.echoStyle = screen::Text(screen::kLightGreen);
+  key.autoEnter = true;
+  key.promptStyle = screen::Text(screen::kLightCyan);
+  key.echo = false;
   key.newLineAfter = false;
   InputLine(call, key);
   if (display.Ansi()) {
     screen::ClearToEol(display, 23, 1, screen::kBlack);
-    display.cursorRow = row;
-    display.cursorCol = col;
+    display.MoveTo(row, col);
   }
 }
 

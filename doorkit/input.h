@@ -10,25 +10,35 @@
 #include <string_view>
 
 #include "doorkit/call.h"
+#include "screen/text_style.h"
 
 namespace doorkit {
 
 struct LineInput {
   int maxLen = 0;  // most characters, wrapped parts included; 0 = no limit
-  int echoFg = 15;
-  int echoBg = 0;
-  int autoEnter = 0;   // 1: return as soon as maxLen characters are there
-  std::string prompt;  // colour-coded, shown first
-  int promptFg = 15;
-  int promptBg = 0;
-  int promptRow = 0;  // 0: at cursorRow / cursorCol
-  int promptCol = 0;
-  int echo = 1;  // 1: typed characters are shown on both screens
+  screen::TextStyle echoStyle = screen::kPlain;  // the colours typed characters are shown in
+  bool autoEnter = false;                        // return as soon as maxLen characters are there
+  std::string prompt;                            // colour-coded, shown first
+  // The prompt's colours and place (row and column 0: at the output position).
+  screen::TextStyle promptStyle = screen::kPlain;
+  bool echo = true;  // typed characters are shown on both screens
   // false: the line ends without moving to a new line (the press-ENTER prompt)
   bool newLineAfter = true;
 };
 
-// Reads one line from either keyboard and returns it.
+// How a line from ReadInputLine ended.
+enum class LineEnd {
+  kEnter,        // ENTER, or a full line with autoEnter
+  kSysopEscape,  // the sysop's ESC in a chat: at once, without the new line or the typed row
+};
+struct LineRead {
+  std::string text;
+  LineEnd end = LineEnd::kEnter;
+};
+
+// Reads one line from either keyboard and returns it with how it ended.
+LineRead ReadInputLine(Call& call, const LineInput& input);
+// ReadInputLine's text.
 std::string InputLine(Call& call, const LineInput& input);
 // " Press (ENTER) to Continue " and one key from either side.
 void PressEnter(Call& call);

@@ -34,9 +34,8 @@ class Input : public ::testing::Test {
   LineInput Line(int maxLen, int autoEnter = 0) {
     LineInput in;
     in.maxLen = maxLen;
-    in.autoEnter = autoEnter;
-    in.echoFg = 11;
-    in.echoBg = 4;
+    in.autoEnter = autoEnter == 1;
+    in.echoStyle = screen::Text(screen::kLightCyan, screen::kRed);
     return in;
   }
   std::string Read(const LineInput& in) { return InputLine(door.call, in); }

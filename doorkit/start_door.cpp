@@ -54,7 +54,7 @@ void SetLocalCallValues(Call& call) {
   LogRefused(call, "no node configuration file named on the command line");
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, 0xCF);
+  screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, screen::kErrorBanner);
   screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!",
                     screen::kWhite, screen::kBlack, false);
   Pause(call, 3);
@@ -215,8 +215,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
   door.doorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   door.lastActivity = platform::SecondsSinceMidnight(now);
 
-  display.cursorRow = 1;
-  display.cursorCol = 1;
+  display.MoveTo(1, 1);
   const CommandLine line = ParseCommandLine(commandLine, call.machine.env);
   call.localCall = line.local;
   door.irqNumber = line.irqNumber;
@@ -252,8 +251,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
                                 "\": with /FD the call runs on standard input and output");
   }
   DrawStatusLine(call);
-  display.cursorRow = static_cast<std::int16_t>(std::min(local.CursorRow(), 23));
-  display.cursorCol = static_cast<std::int16_t>(local.CursorCol());
+  display.MoveTo(std::min(local.CursorRow(), 23), local.CursorCol());
   if (door.localMode == 1) return;
 
   if (caller.dropFileType == dropfiles::DropFileType::Door32Sys &&

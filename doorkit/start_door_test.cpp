@@ -330,7 +330,7 @@ TEST_F(Probe, ALateAnswerIsNeverTyped) {
     };
     LineInput entry;
     entry.maxLen = 2;
-    entry.autoEnter = 1;
+    entry.autoEnter = true;
     EXPECT_EQ(InputLine(late.call, entry), "y");
   }
 }

@@ -14,8 +14,6 @@ namespace doorkit {
 
 namespace {
 
-constexpr std::uint8_t kLightGreyOnBlack = 0x07;
-
 int MinuteOfDay(Call& call) {
   const platform::LocalTime now = call.machine.clock.Now();
   return now.hour * 60 + now.minute;
@@ -42,21 +40,17 @@ void SysopChat(Call& call) {
   screen::ShowText(display, "Sysop CHAT active at " + HoursAndMinutes(call), screen::kPlain.Line());
   const int startMinute = MinuteOfDay(call);
   door.chatActive = 1;
-  display.cursorRow = 3;
-  display.cursorCol = 1;
+  display.MoveTo(3, 1);
 
   LineInput chatLine;
   chatLine.maxLen = 0;
-  chatLine.echoFg = screen::kLightGreen;
-  chatLine.echoBg = screen::kBlack;
-  chatLine.autoEnter = 1;
-  chatLine.promptFg = screen::kLightCyan;
-  chatLine.promptBg = screen::kBlack;
-  chatLine.echo = 1;
+  chatLine.echoStyle = screen::Text(screen::kLightGreen);
+  chatLine.autoEnter = true;
+  chatLine.promptStyle = screen::Text(screen::kLightCyan);
   for (;;) {
     display.PlaceCursor(display.cursorRow, display.cursorCol);
     // The sysop's ESC ends the line at once, without its new line.
-    if (InputLine(call, chatLine) == "\x1B") break;
+    if (ReadInputLine(call, chatLine).end == LineEnd::kSysopEscape) break;
   }
 
   screen::NewLines(display, 2);
@@ -71,17 +65,16 @@ void SysopChat(Call& call) {
   if (localDisplay != -1) {
     screen::KeepWindowHidden(display);
     platform::TextScreen& local = display.Local();
-    local.SetAttribute(kLightGreyOnBlack);
+    local.SetAttribute(screen::kLightGreyOnBlack);
     local.SetWindow(1, platform::TextScreen::kRows);
     local.SetCursor(1, 1);
     local.ShowCursor(false);
-    local.ClearWindow(kLightGreyOnBlack);
+    local.ClearWindow(screen::kLightGreyOnBlack);
   }
   PressEnter(call);
 
   screen::RepaintScreen(display, save);
-  display.cursorRow = row;
-  display.cursorCol = col;
+  display.MoveTo(row, col);
   screen::ShowText(display, "", screen::kPlain.At(row, col));
 }
 

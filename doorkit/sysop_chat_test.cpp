@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "doorkit/input.h"
 #include "doorkit/status_line.h"
 #include "doorkit/sysop_test_script.h"
@@ -37,7 +40,7 @@ class SysopChat : public ::testing::Test {
   // Reads the prompt's line while `script` plays.
   std::string Prompt() {
     LineInput line;
-    line.echoFg = screen::kYellow;
+    line.echoStyle = screen::Text(screen::kYellow);
     return InputLine(door.call, line);
   }
 
@@ -95,6 +98,30 @@ TEST_F(SysopChat, BothSidesTalkAndTheCallerGetsScreenLineAndMinutesBack) {
     }
   }
   EXPECT_EQ(door.Row(10).substr(4, 15), "Your guess? abc");
+}
+
+TEST_F(SysopChat, AChatLineEndsByEnterWithItsTextOrAtOnceByTheSysopsEsc) {
+  struct Case {
+    std::vector<std::string> sysopKeys;
+    std::string text;
+    LineEnd end;
+  };
+  const Case kCases[] = {
+      {{"a", "b", "\r"}, "ab", LineEnd::kEnter},
+      {{"a", "b", kEsc}, "", LineEnd::kSysopEscape},
+      {{kEsc}, "", LineEnd::kSysopEscape},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    door.call.door.chatActive = 1;
+    Script script(door);
+    for (const std::string& key : c.sysopKeys) script.Local(key);
+    LineInput chatLine;
+    const LineRead read = ReadInputLine(door.call, chatLine);
+    EXPECT_EQ(read.text, c.text);
+    EXPECT_EQ(read.end, c.end);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+  }
 }
 
 TEST_F(SysopChat, AChatAcrossMidnightGivesBackItsMinutes) {
@@ -210,7 +237,7 @@ TEST_F(SysopChat, TheCallerGetsTheScreenBackWhateverTheLocalDisplayShows) {
     for (const std::string& key : c.keys) script.Local(key);
     script.Caller("c\r");
     LineInput line;
-    line.echoFg = screen::kYellow;
+    line.echoStyle = screen::Text(screen::kYellow);
     EXPECT_EQ(InputLine(call.call, line), "abc");
 
     platform::testing::CallerTerminal after;

@@ -17,7 +17,7 @@ namespace doorkit {
 
 namespace {
 
-constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+using screen::kLightGreyOnBlack;
 constexpr std::uint8_t kBlackOnLightGrey = 0x70;
 
 bool PcboardCall(const Call& call) {
@@ -208,8 +208,7 @@ void ShellToDos(Call& call) {
   PressEnter(call);
 
   screen::RepaintScreen(display, save);
-  display.cursorRow = row;
-  display.cursorCol = col;
+  display.MoveTo(row, col);
   screen::ShowText(display, "", screen::kPlain.At(row, col));
 }
 

@@ -328,7 +328,7 @@ TEST_F(SysopKeys, F5ShellsOutAndGivesTheCallerTheScreenBackWithoutChargingTheIdl
       .Local("\r")  // at "Press (ENTER) to Continue"
       .Caller("c\r");
   LineInput prompt;
-  prompt.echoFg = screen::kLightGreen;
+  prompt.echoStyle = screen::Text(screen::kLightGreen);
   EXPECT_EQ(InputLine(door.call, prompt), "abc");
 
   EXPECT_EQ(door.machine.shell.runs, 1);

@@ -1,7 +1,12 @@
 // Fixed waits of the door kit.
 #include "doorkit/timing.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
 #include "platform/system/clock.h"
+#include "platform/system/signals.h"
 
 namespace doorkit {
 
@@ -9,6 +14,20 @@ void Pause(Call& call, int seconds) {
   if (seconds <= 0) return;
   call.machine.console.Present();
   platform::Pause(call.machine.clock, seconds);
+}
+
+void WaitForLocalKey(Call& call, int seconds) {
+  platform::Machine& machine = call.machine;
+  const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
+  for (;;) {
+    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
+    const std::int64_t left = deadline - machine.clock.MonotonicMs();
+    if (left <= 0) return;
+    machine.console.Present();
+    platform::WaitFd fd{machine.console.PollFd()};
+    machine.clock.Wait(std::span<const platform::WaitFd>(&fd, fd.fd >= 0 ? 1 : 0),
+                       static_cast<int>(std::min<std::int64_t>(left, 100)));
+  }
 }
 
 }  // namespace doorkit

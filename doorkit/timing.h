@@ -9,4 +9,7 @@ namespace doorkit {
 // modem. The local screen is brought up to date first.
 void Pause(Call& call, int seconds);
 
+// Waits up to `seconds`, or until the sysop presses a key or SIGHUP or SIGTERM comes.
+void WaitForLocalKey(Call& call, int seconds);
+
 }  // namespace doorkit

@@ -343,7 +343,8 @@ std::string WriteRules(std::span<const ByteRule> rules, std::span<const std::uin
         break;  // read only
     }
   }
-  out.resize(static_cast<std::size_t>(std::clamp<int>(bytesRead, 0, image.size())));
+  out.resize(
+      static_cast<std::size_t>(std::clamp<int>(bytesRead, 0, static_cast<int>(image.size()))));
   return out;
 }
 

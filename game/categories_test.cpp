@@ -13,6 +13,7 @@
 
 #include "game/game_test_call.h"
 #include "platform/system/errors.h"
+#include "platform/testing/unreadable_file.h"
 
 namespace game {
 namespace {
@@ -439,7 +440,7 @@ TEST(PickWordTest, RandomWordFileGivesAPlayableWordOrNone) {
 // A category or word file that is no file at all (a FIFO, a device) or longer than 32,767
 // records reaches the error trap at once: 75 "Path/File access error" or 7 "Out of Memory".
 TEST(ChooseCategoryTest, NoFileOrTooBigIsAnErrorAtOnce) {
-  enum class Make { Fifo, DevZero, TooBig };
+  using Make = platform::testing::Unreadable;
   struct Case {
     const char* name;
     const char* file;
@@ -461,23 +462,10 @@ TEST(ChooseCategoryTest, NoFileOrTooBigIsAnErrorAtOnce) {
     play.WriteFile("WILD.dat", WordBytes("zebra"));
     const std::filesystem::path path = play.dir.Path() / c.file;
     std::filesystem::remove(path);
-    switch (c.make) {
-      case Make::Fifo:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        break;
-      case Make::DevZero:
-        std::filesystem::create_symlink("/dev/zero", path);
-        break;
-      case Make::TooBig: {
-        const std::int64_t cap =
-            std::string_view(c.file) == "WILD.dat" ? kWordFileCap : kCategoryFileCap;
-        std::string bytes =
-            std::string_view(c.file) == "WILD.dat" ? WordBytes("zebra") : "Wild Animals   WILD    ";
-        bytes.resize(static_cast<std::size_t>(cap) + 1, ' ');
-        play.WriteFile(c.file, bytes);
-        break;
-      }
-    }
+    const bool wordFile = std::string_view(c.file) == "WILD.dat";
+    std::string tooBig = wordFile ? WordBytes("zebra") : "Wild Animals   WILD    ";
+    tooBig.resize(static_cast<std::size_t>(wordFile ? kWordFileCap : kCategoryFileCap) + 1, ' ');
+    ASSERT_TRUE(platform::testing::PutUnreadable(path, c.make, tooBig));
     play.Type("1\r");
     int number = 0;
     try {

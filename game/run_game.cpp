@@ -39,7 +39,7 @@ State AfterLetter(Game& game, char letter) {
 
 // The command handlers of the Play state: each runs its command and returns the state the
 // game goes to, normally the table's.
-State Go(Game&, State next) {
+State ChangeState(Game&, State next) {
   return next;
 }
 
@@ -81,17 +81,19 @@ struct Command {
 
 // The command table of the Play state, in the order the entry is compared. Any other entry
 // is a letter guess: its first character that is not a blank.
+// clang-format off
 constexpr Command kCommands[] = {
     {".", RefusePeriod, State::Play},
-    {"&", Go, State::Bulletin},
+    {"&", ChangeState, State::Bulletin},
     {"?", ChooseAgain, State::CategoryChoice},
     {"$", GuessTheWord, State::NewWord},
     {"#", ToggleColour, State::Play},
     {"", RedrawGallows, State::Play},
     {" ", RedrawGallows, State::Play},
-    {"!", Go, State::Quit},
-    {"@", Go, State::Help},
+    {"!", ChangeState, State::Quit},
+    {"@", ChangeState, State::Help},
 };
+// clang-format on
 
 State Play(Game& game) {
   const std::string entry = ShowPlayScreen(game);

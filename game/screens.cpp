@@ -168,15 +168,10 @@ void ShowWelcome(Game& game) {
 void AskAnsiMusic(Game& game) {
   doorkit::LineInput input;
   input.prompt = "Does your Communications program support Ansi Music (Y,N) > ";
-  input.promptFg = kLightRed;
-  input.promptBg = kBlack;
-  input.promptRow = 18;
-  input.promptCol = 10;
+  input.promptStyle = screen::Text(kLightRed).At(18, 10);
   input.maxLen = 2;
-  input.echoFg = kLightCyan;
-  input.echoBg = kBlack;
-  input.autoEnter = 1;
-  input.echo = 1;
+  input.echoStyle = screen::Text(kLightCyan);
+  input.autoEnter = true;
   const std::string entry = doorkit::InputLine(game.call, input);
   game.state.ansiMusic = entry == "Y" || entry == "y";
 }

@@ -261,9 +261,8 @@ void ShowTopTen(Game& game, bool ask) {
                      screen::Text(screen::kYellow).At(11, 1));
     doorkit::LineInput key;
     key.maxLen = 1;
-    key.echoFg = screen::kLightGreen;
-    key.echoBg = screen::kBlack;
-    key.autoEnter = 1;
+    key.echoStyle = screen::Text(screen::kLightGreen);
+    key.autoEnter = true;
     if (platform::UpperCase(doorkit::InputLine(call, key)) == "N") return;
   }
 

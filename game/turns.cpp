@@ -63,8 +63,7 @@ bool RevealLetter(GameState& state, char c) {
 doorkit::LineInput EntryInput(int maxLen) {
   doorkit::LineInput input;
   input.maxLen = maxLen;
-  input.echoFg = kLightCyan;
-  input.echoBg = kBoxColour;
+  input.echoStyle = screen::Text(kLightCyan, kBoxColour);
   return input;
 }
 

@@ -115,12 +115,12 @@ void DrawBox(Display& display, const Box& box) {
 void ClearSpan(Display& display, int row, int column, int count, int background) {
   if (row < 1 || row > 23 || column < 1 || column > 80 || column + count > 80) return;
   SendClear(display, row, column,
-            AnsiColour(15, background, display.Colour()) + Repeat(' ', count));
+            AnsiColour(kWhite, background, display.Colour()) + Repeat(' ', count));
 }
 
 void ClearToEol(Display& display, int row, int column, int background) {
   if (row < 1 || row > 23 || column < 1 || column > 80) return;
-  SendClear(display, row, column, AnsiColour(15, background, display.Colour()) + "\x1B[0K");
+  SendClear(display, row, column, AnsiColour(kWhite, background, display.Colour()) + "\x1B[0K");
 }
 
 void SaveScreen(Display& display, ScreenSave& save) {

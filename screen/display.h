@@ -23,13 +23,13 @@ struct Switches {
 
 struct Display {
   Display(platform::SerialPort& p, platform::Console& c, Switches s)
-      : port(p), console(c), cons(c.Screen()), switches(s) {}
+      : port(p), console(c), consoleAnsi(c.Screen()), switches(s) {}
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
   platform::SerialPort& port;
   platform::Console& console;
-  platform::AnsiDriver cons;  // the console device's ANSI driver, drawing the local screen
+  platform::AnsiDriver consoleAnsi;  // the console device's ANSI driver ("CONS:")
   Switches switches;
   std::int16_t cursorRow = 1;  // where the next text goes, on both screens
   std::int16_t cursorCol = 1;
@@ -52,6 +52,11 @@ struct Display {
   void PlaceCursor(int row, int col) {
     Local().SetCursor(row, col);
     if (keepingHidden) hidden.SetCursor(row, col);
+  }
+  // Puts the output position at (row, col); nothing is drawn.
+  void MoveTo(int row, int col) {
+    cursorRow = static_cast<std::int16_t>(row);
+    cursorCol = static_cast<std::int16_t>(col);
   }
   bool Remote() const { return switches.localMode == 0; }
   bool LocalShown() const { return switches.localDisplay == -1; }

@@ -86,17 +86,16 @@ std::string AnsiColour(int foreground, int background, bool colourOn) {
   return colour;
 }
 
-TextForms BuildTextForms(std::string_view text, int foreground, int background, bool blink,
-                         bool colourCodes, bool rawEcho, bool colourOn) {
+TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
   Marked coloured;
-  coloured.AppendSequence(RunColour(foreground, background, blink, colourOn));
+  coloured.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
   for (std::size_t i = 0; i < text.size(); ++i) {
     coloured.bytes += text[i];
     coloured.origin.push_back(static_cast<int>(i));
   }
   std::vector<bool> dropped(text.size(), false);
 
-  if (colourCodes && !rawEcho) {
+  if (style.colourCodes && !style.rawEcho) {
     std::size_t p = 0;
     while (p < coloured.bytes.size()) {
       const int codeColour = coloured.IsText(p) ? CodeColour(coloured.bytes[p]) : -1;
@@ -140,10 +139,10 @@ TextForms BuildTextForms(std::string_view text, int foreground, int background, 
       const std::size_t start = p - prefixLength;
       next.AppendFrom(coloured, 0, start);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(segmentColour, background, segmentBlinks, colourOn));
+      next.AppendSequence(RunColour(segmentColour, style.background, segmentBlinks, colourOn));
       next.AppendFrom(coloured, p + 1, q);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(foreground, background, blink, colourOn));
+      next.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
       next.AppendFrom(coloured, q + 1, coloured.bytes.size());
       coloured = std::move(next);
       p = start;  // pairs inside the segment are processed too
@@ -176,7 +175,7 @@ void KeepWindowHidden(Display& display) {
   hidden.SetWindow(1, kLastRow);
   hidden.SetCursor(local.CursorRow(), local.CursorCol());
   hidden.SetAttribute(local.Attribute());
-  display.hiddenCons.CopyStateFrom(display.cons);
+  display.hiddenCons.CopyStateFrom(display.consoleAnsi);
   display.keepingHidden = true;
 }
 
@@ -189,11 +188,15 @@ void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
   }
   if (!display.LocalShown()) return;
   display.Local().SetCursor(row, column);
-  display.cons.Write(bytes);
+  display.consoleAnsi.Write(bytes);
 }
 
-void ShowLocal(Display& display, int row, int column, std::string_view text, int foreground,
-               int background, bool newLine) {
+void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
+  const int row = style.row;
+  const int column = style.column;
+  const int foreground = style.foreground + (style.blink ? kBlinking : 0);
+  const int background = style.background;
+  const bool newLine = style.newLine;
   platform::TextScreen& local = display.Local();
   if (row > 0 || column > 0) {
     local.SetCursor(row > 0 ? row : local.CursorRow(), column > 0 ? column : local.CursorCol());
@@ -230,8 +233,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
                                                   : std::string(textIn);
 
   const bool colourOn = display.Colour();
-  const TextForms forms = BuildTextForms(text, style.foreground, style.background, style.blink,
-                                         style.colourCodes, style.rawEcho, colourOn);
+  const TextForms forms = BuildTextForms(text, style, colourOn);
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
@@ -273,7 +275,7 @@ void ClearScreen(Display& display, int background) {
   } else if (background >= 32) {
     background = 0;
   }
-  const std::string sequence = AnsiColour(15, background, display.Colour()) + "\x1B[2J";
+  const std::string sequence = AnsiColour(kWhite, background, display.Colour()) + "\x1B[2J";
   SendToCaller(display, display.Ansi() ? std::string_view(sequence) : "\f");
   WriteLocal(display, 1, 1, sequence + std::string(kCrLf));
   if (display.LocalShown()) {
@@ -289,7 +291,7 @@ void NewLines(Display& display, int count) {
     SendToCaller(display, kCrLf);
     if (!display.LocalShown()) KeepWindowHidden(display);
     if (display.keepingHidden) display.hiddenCons.Write(kCrLf);
-    if (display.LocalShown()) display.cons.Write(kCrLf);
+    if (display.LocalShown()) display.consoleAnsi.Write(kCrLf);
     if (++display.cursorRow > kLastRow) {
       display.cursorRow = kLastRow;
       // The caller gets one more line end at the bottom row. The rule spares a typed line that

@@ -26,8 +26,9 @@ struct TextForms {
   std::string plain;
 };
 
-TextForms BuildTextForms(std::string_view text, int foreground, int background, bool blink,
-                         bool colourCodes, bool rawEcho, bool colourOn);
+// The forms of `text` in the style's colours, blinking, code characters and raw echo; its
+// place, case and new line are ShowText's.
+TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn);
 
 void ShowText(Display& display, std::string_view text, const TextStyle& style);
 void ClearScreen(Display& display, int background);
@@ -44,10 +45,17 @@ void WriteLocal(Display& display, int row, int column, std::string_view bytes);
 void KeepWindowHidden(Display& display);
 
 // Text for the sysop's eyes only, written straight into the local screen (as BASIC's PRINT
-// after LOCATE and COLOR): at (row, column) unless they are 0, in foreground on background,
-// then a new line if asked. Never reaches the caller, whatever the local display switch.
-void ShowLocal(Display& display, int row, int column, std::string_view text, int foreground,
-               int background, bool newLine);
+// after LOCATE and COLOR): at the style's row and column unless they are 0, in its colours
+// (blinking too), then a new line if it asks for one. Never reaches the caller, whatever the
+// local display switch.
+void ShowLocal(Display& display, std::string_view text, const TextStyle& style);
+// The same by numbers, the form the start-up, the drop-file messages and the input loop still
+// call.
+inline void ShowLocal(Display& display, int row, int column, std::string_view text, int foreground,
+                      int background, bool newLine) {
+  const TextStyle style = Text(foreground, background).At(row, column);
+  ShowLocal(display, text, newLine ? style.Line() : style);
+}
 // Clears the local screen's window and rings the local bell, as CLS and BEEP do.
 void ClearLocal(Display& display);
 void BeepLocal(Display& display);

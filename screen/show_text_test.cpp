@@ -41,7 +41,7 @@ std::vector<ShowCase> ShowCases() {
   TextStyle blink9 = Text(9, 0).At(1, 1);
   blink9.blink = true;
   TextStyle centred = Text(15, 0).At(3, 7);
-  centred.centre = 1;
+  centred.centre = true;
   TextStyle upper = Text(15, 0).At(1, 1);
   upper.caseMode = 1;
   TextStyle lower = Text(15, 0).At(1, 1);
@@ -182,7 +182,7 @@ TEST_F(RemoteCall, LocalScreenMirrorsTheCaller) {
     return s;
   }());
   TextStyle centred = Text(12, 4).OnRow(12);
-  centred.centre = 1;
+  centred.centre = true;
   centred.blink = true;
   centred.newLine = true;
   ShowText(display, "~blue~ and `green`", [&] {
@@ -227,9 +227,9 @@ TEST(TextForms, PlainFormAgreesWithWhatIsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(BuildTextForms(c.text, 7, 0, false, true, false, true).plain, c.plain);
+    EXPECT_EQ(BuildTextForms(c.text, Text(kLightGrey).Coded(), true).plain, c.plain);
   }
-  EXPECT_EQ(BuildTextForms("{a{", 7, 0, false, true, true, true).plain, "{a{")
+  EXPECT_EQ(BuildTextForms("{a{", Text(kLightGrey).Coded().Raw(), true).plain, "{a{")
       << "raw echo shows code characters as typed";
 }
 

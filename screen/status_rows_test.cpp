@@ -193,7 +193,8 @@ using DrawStatusRowsTest = testing::RemoteCall;
 
 TEST_F(DrawStatusRowsTest, WritesRows24And25OfTheLocalScreenOnly) {
   for (int row = 1; row <= 23; ++row) {
-    for (int col = 1; col <= 80; ++col) local().Put(row, col, 'a' + row % 26, 0x1E);
+    const auto letter = static_cast<std::uint8_t>('a' + row % 26);
+    for (int col = 1; col <= 80; ++col) local().Put(row, col, letter, 0x1E);
   }
   const platform::TextScreen::Cells before = local().AllCells();
   display.cursorRow = 9;

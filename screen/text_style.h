@@ -1,7 +1,9 @@
-// The screen layer's colour vocabulary: the sixteen PC text colours by name, and TextStyle,
-// the colours, place and flags of one piece of text, built from a colour with small named
-// modifiers: Text(kYellow, kBlue).At(3, 54).Coded().
+// The screen layer's colour vocabulary: the sixteen PC text colours by name, the packed PC
+// attribute byte, and TextStyle, the colours, place and flags of one piece of text, built from
+// a colour with small named modifiers: Text(kYellow, kBlue).At(3, 54).Coded().
 #pragma once
+
+#include <cstdint>
 
 namespace screen {
 
@@ -24,6 +26,14 @@ inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 // Added to a foreground, makes it blink (as BASIC's COLOR does).
 inline constexpr int kBlinking = 16;
+
+// A cell's colours as video memory holds them: the foreground in bits 0 to 3, the background
+// in bits 4 to 6, blinking in bit 7.
+using Attribute = std::uint8_t;
+// What DOS leaves the screen in; the sysop's screen is handed back in it.
+inline constexpr Attribute kLightGreyOnBlack = kBlack << 4 | kLightGrey;
+// The block letters of the local "ERROR!" banner: blinking white on red.
+inline constexpr Attribute kErrorBanner = 0x80 | kRed << 4 | kWhite;
 
 struct TextStyle {
   int foreground = kWhite;

@@ -133,7 +133,7 @@ TEST_P(DecodeTest, ByteByByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DecodeTest, ::testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& test) { return TestName(test.param.name); });
 
 TEST(KeyDecoder, LoneEscIsDecidedAtFiftyMs) {
   KeyDecoder decoder;
@@ -179,7 +179,7 @@ TEST_P(TimingTest, DecidesAtTheDeadline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timing, TimingTest, ::testing::ValuesIn(kTimingCases),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& test) { return TestName(test.param.name); });
 
 TEST(KeyDecoder, TheStepsOfASplitSequenceMoveTheDeadline) {
   KeyDecoder decoder;

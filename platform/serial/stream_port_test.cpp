@@ -215,8 +215,8 @@ TEST_P(StreamPortTest, FlushInputDiscardsWhatArrived) {
 // Output held by XOFF puts nothing on the line and returns at once; XON lets it go, a hang-up
 // or SIGHUP while it is held is carrier loss.
 TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
-  enum class Release { kXon, kHangUp, kHangupSignal };
-  for (Release release : {Release::kXon, Release::kHangUp, Release::kHangupSignal}) {
+  enum class Release { kXonSent, kHangUp, kHangupSignal };
+  for (Release release : {Release::kXonSent, Release::kHangUp, Release::kHangupSignal}) {
     SCOPED_TRACE(static_cast<int>(release));
     SetHangupSignalled(false);
     Link link(GetParam(), clock);
@@ -235,7 +235,7 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
     EXPECT_FALSE(port.CarrierLost());
     EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
     switch (release) {
-      case Release::kXon:
+      case Release::kXonSent:
         Send(link.peer, std::string{kXon});
         // A terminal's line discipline takes the XON itself and lets the output go.
         if (GetParam() == Backend::kFossilSocket) {
@@ -250,7 +250,7 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
         break;
     }
     const bool lost = port.CarrierLost();  // the door's next look at the line
-    if (release == Release::kXon) {
+    if (release == Release::kXonSent) {
       EXPECT_FALSE(lost);
       EXPECT_FALSE(port.OutputHeld());
       EXPECT_EQ(Receive(link.peer, 9), "held text");
@@ -336,7 +336,7 @@ TEST_P(StreamPortTest, FullOutputWaitsWithoutSpinning) {
   auto ms = [](clockid_t id) {
     timespec t{};
     ::clock_gettime(id, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
   };
   double cpuStart = ms(CLOCK_THREAD_CPUTIME_ID);
   double wallStart = ms(CLOCK_MONOTONIC);
@@ -410,8 +410,8 @@ TEST_P(StreamPortTest, CloseGivesTheLineBackWithoutHangingUp) {
 INSTANTIATE_TEST_SUITE_P(Lines, StreamPortTest,
                          ::testing::Values(Backend::kUart, Backend::kFossilSocket,
                                            Backend::kFossilTerminal),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<Backend>& test) {
+                           switch (test.param) {
                              case Backend::kUart:
                                return "Uart";
                              case Backend::kFossilSocket:

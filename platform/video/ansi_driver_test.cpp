@@ -122,9 +122,9 @@ TEST_P(AnsiDriverCases, DrawsCellsAndMovesCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, AnsiDriverCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (char ch : std::string(info.param.name)) {
+                           for (char ch : std::string(test.param.name)) {
                              name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            }
                            return name;

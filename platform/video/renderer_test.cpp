@@ -137,7 +137,9 @@ class TerminalModel {
           if (k == 5) attr_ |= 0x80;
           if (k >= 30 && k <= 37) attr_ = (attr_ & 0xF0) | kAnsiToPc[k - 30];
           if (k >= 90 && k <= 97) attr_ = (attr_ & 0xF0) | 0x08 | kAnsiToPc[k - 90];
-          if (k >= 40 && k <= 47) attr_ = (attr_ & 0x8F) | (kAnsiToPc[k - 40] << 4);
+          if (k >= 40 && k <= 47) {
+            attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | (kAnsiToPc[k - 40] << 4));
+          }
         }
         break;
       default:

@@ -1,5 +1,5 @@
 // The fields, the node file's name and lines, and the form's keys as a table of small steps.
-#include "config/doorcfg_form.h"
+#include "doorcfg/doorcfg_form.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The geometry of doorcfg's two pop-ups, their boxes and shadows drawn over a screen full of
 // different cells, and that screen given back exactly once a pop-up closes.
-#include "config/doorcfg_screen.h"
+#include "doorcfg/doorcfg_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/doorcfg_form.h"
+#include "doorcfg/doorcfg_form.h"
 
 namespace config {
 

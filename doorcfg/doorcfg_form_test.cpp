@@ -1,6 +1,6 @@
 // doorcfg's pure parts: the node file's name, the trimming and the lines written, reading an
 // existing file back into the fields, and the editing keys of a form.
-#include "config/doorcfg_form.h"
+#include "doorcfg/doorcfg_form.h"
 
 #include <gtest/gtest.h>
 

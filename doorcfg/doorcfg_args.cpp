@@ -1,5 +1,5 @@
 // The options of doorcfg's script form, one per field, as a table.
-#include "config/doorcfg_args.h"
+#include "doorcfg/doorcfg_args.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "config/doorcfg_form.h"
+#include "doorcfg/doorcfg_form.h"
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
 

@@ -1,12 +1,12 @@
 // The full-screen run of doorcfg. Waits for keys sleep in the clock's Wait on the console's
 // descriptor; a message box times out on the clock of the day, so a wait across midnight
 // still ends.
-#include "config/doorcfg.h"
+#include "doorcfg/doorcfg.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "config/doorcfg_screen.h"
+#include "doorcfg/doorcfg_screen.h"
 #include "platform/system/errors.h"
 #include "platform/system/signals.h"
 

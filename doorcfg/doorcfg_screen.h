@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/doorcfg_form.h"
+#include "doorcfg/doorcfg_form.h"
 #include "platform/video/text_screen.h"
 
 namespace config {

@@ -1,7 +1,7 @@
 // doorcfg run in-process on a scripted console and a settable clock: whole screens compared
 // with golden files (text plus a colour mask), the screen under a closed pop-up, reading an
 // existing file back, the confirmation loop, another node, and every way to the error end.
-#include "config/doorcfg.h"
+#include "doorcfg/doorcfg.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "config/doorcfg_screen.h"
+#include "doorcfg/doorcfg_screen.h"
 #include "platform/system/signals.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
@@ -69,7 +69,7 @@ std::string Dump(const platform::Frame& frame) {
          (frame.cursorVisible ? " shown" : " hidden") + "\n";
 }
 
-// Compares with config/testdata/<name>; NOOSE_UPDATE_GOLDEN=1 writes the file instead.
+// Compares with doorcfg/testdata/<name>; NOOSE_UPDATE_GOLDEN=1 writes the file instead.
 void ExpectGolden(const platform::Frame& frame, const std::string& name) {
   const fs::path path = fs::path(DOORCFG_TESTDATA) / name;
   const std::string dump = Dump(frame);

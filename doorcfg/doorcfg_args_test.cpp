@@ -1,6 +1,6 @@
 // doorcfg's command line: the full-screen run, --help, the script form and the same checks the
 // fields make.
-#include "config/doorcfg_args.h"
+#include "doorcfg/doorcfg_args.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // doorcfg's screen: boxes with double-line frames and shadows, the prompts and fields, the
 // pop-ups and the areas saved under them.
-#include "config/doorcfg_screen.h"
+#include "doorcfg/doorcfg_screen.h"
 
 #include <algorithm>
 
