@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -259,6 +260,31 @@ TEST(Hangdoor, RemoteCallIsGreetedAndHandsTheDropFileBackWhenTheCallerHangsUp) {
   EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "rewritten with CR LF";
   EXPECT_TRUE(back[18] == "45" || back[18] == "44") << back[18];
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
+}
+
+// The BBS stops a node with SIGTERM, SIGHUP or SIGINT: each is a request to end the call, so
+// the door ends as on a lost carrier, exit code 0, the drop file written back and the
+// sysop's terminal given its screen back.
+TEST(Hangdoor, EveryStopSignalEndsTheCallWithTheDropFileWrittenBack) {
+  for (const int number : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(number));
+    platform::testing::ScratchDirectory dir;
+    WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    std::string doorSys;
+    for (const std::string& line : doorkit::testing::DoorSysLines()) doorSys += line + "\n";
+    WriteFile(dir.Path() / "door.sys", doorSys);
+
+    DoorProcess door("nosc1.cfg");
+    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "")) << door.received;
+    door.Signal(number);
+    const int status = door.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string written = ReadFile(dir.Path() / "door.sys");
+    EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+    EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";
+    EXPECT_NE(door.console.find("\x1B[?1049l"), std::string::npos) << "main screen back";
+  }
 }
 
 TEST(Hangdoor, AWholeGameOverARemoteCall) {
