@@ -215,7 +215,8 @@ std::string InputLine(Call& call, const LineInput& input) {
   return line.Line();
 }
 
-void CheckIdleAndTime(Call& call) {
+void CheckCallLimits(Call& call) {
+  if (call.ending) return;
   DoorState& door = call.door;
   if (door.lastActivity < 1) door.lastActivity = SecondsOfDay(call);
   const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
@@ -236,6 +237,12 @@ void CheckIdleAndTime(Call& call) {
                      screen::kAlert.Centred().WithBell().Line());
     EndCall(call, "Y");
   }
+}
+
+void CheckIdleAndTime(Call& call) {
+  CheckCallLimits(call);
+  DoorState& door = call.door;
+  const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
 
   call.display.Local().SetCursor(call.display.cursorRow, call.display.cursorCol);
   if (door.localMode == 0 && ((idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115))) {
