@@ -3,6 +3,7 @@
 // list. Files live in a temporary working directory, as a node's door directory.
 #include "game/top_ten.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -410,6 +411,10 @@ TEST_F(TopTenTest, UpdatesOfTwoNodesAtOnceAreAllKept) {
   auto enterFive = [](char first, std::int32_t base) {
     for (int i = 0; i < 5; ++i) {
       Node node(std::string(1, first) + std::to_string(i));
+      // A node waiting for the other's lock sleeps as long as its clock moves on, so the
+      // caller's time runs no faster than the other node works.
+      platform::testing::ManualClock& clock = node.machine.clock;
+      clock.onWait = [&clock] { ::poll(nullptr, 0, clock.WaitTimeoutMs()); };
       UpdateTopTen(node.game, base + i);
     }
   };
