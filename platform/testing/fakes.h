@@ -76,7 +76,7 @@ class ScriptedConsole final : public Console {
   int PollFd() const override { return keysReady_[0]; }
   void Present() override { ++presents_; }
   bool Monochrome() const override { return monochrome; }
-  bool Headless() const override { return false; }
+  bool Headless() const override { return headless; }
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
 
@@ -88,6 +88,7 @@ class ScriptedConsole final : public Console {
   int Suspends() const { return suspends_; }
   int Resumes() const { return resumes_; }
   bool monochrome = false;  // as a monochrome adapter or NO_COLOR reports
+  bool headless = false;    // as a node run with no terminal at its console
 
  private:
   TextScreen screen_;
