@@ -107,8 +107,10 @@ class RecordingSpeaker final : public Speaker {
 
 class RecordingShell final : public Shell {
  public:
-  void Run(Console& console) override;
+  void Run(Console& console, const ShellMustEnd& mustEnd = {}) override;
   int runs = 0;
+  // Whether the door's question "must the call end?" said yes when the sysop left.
+  bool endAsked = false;
   // Runs while the terminal is handed over: lets a test spend the sysop's time in the shell.
   std::function<void()> onRun;
 };
