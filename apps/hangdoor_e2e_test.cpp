@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -432,6 +433,52 @@ TEST(Hangdoor, LocalCallWithFDOnItsOwnTerminalIsShownThere) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ::close(master);
+}
+
+// The sysop is in the shell (F5) when the BBS stops the node or the caller hangs up: the
+// shell and what it started are ended, even a shell that ignores the hang-up, and the call
+// ends with exit code 0 and the drop file written back; nothing is left on the console.
+TEST(Hangdoor, AStopOrAHangUpDuringTheShellEndsTheShellAndTheCall) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "caller hangs up" : "SIGTERM");
+    platform::testing::ScratchDirectory dir;
+    WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    WriteFile(dir.Path() / "door.sys",
+              doorkit::testing::TextFile(doorkit::testing::DoorSysLines()));
+    const std::filesystem::path marker = dir.Path() / "shell.pid";
+    const std::filesystem::path command = dir.Path() / "command";
+    WriteFile(command, "#!/bin/sh\ntrap '' HUP\necho $$ > " + marker.string() +
+                           "\nsleep 30\necho finished >> " + marker.string() + "\n");
+    std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+    ::setenv("COMSPEC", command.c_str(), 1);
+    DoorProcess door("nosc1.cfg");
+    ::unsetenv("COMSPEC");
+    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", ""));
+    door.TypeOnConsole("\x1B[15~");  // F5
+    ASSERT_TRUE(door.Expect([&](const std::string&) { return !ReadFile(marker).empty(); }))
+        << "the shell never started";
+    if (hangUp) {
+      door.HangUp();
+    } else {
+      door.Signal(SIGTERM);
+    }
+    const int status = door.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string shell = ReadFile(marker);
+    EXPECT_EQ(shell.find("finished"), std::string::npos) << "the shell was not left to finish";
+    const pid_t group = static_cast<pid_t>(std::atoi(shell.c_str()));
+    ASSERT_GT(group, 1);
+    bool gone = false;
+    for (int look = 0; look < 40 && !gone; ++look) {
+      gone = ::kill(-group, 0) == -1 && errno == ESRCH;
+      if (!gone) ::usleep(50'000);
+    }
+    EXPECT_TRUE(gone) << "the shell's group outlived the door";
+    const std::string written = ReadFile(dir.Path() / "door.sys");
+    EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+    EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";
+  }
 }
 
 // A PCBoard node: PCBOARD.SYS, PCBOARD.DAT beside it naming the user file, and the caller's
