@@ -22,6 +22,7 @@
 
 #include "doorkit/door_test_call.h"
 #include "platform/files/file_system.h"
+#include "platform/testing/process_group.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace {
@@ -469,12 +470,7 @@ TEST(Hangdoor, AStopOrAHangUpDuringTheShellEndsTheShellAndTheCall) {
     EXPECT_EQ(shell.find("finished"), std::string::npos) << "the shell was not left to finish";
     const pid_t group = static_cast<pid_t>(std::atoi(shell.c_str()));
     ASSERT_GT(group, 1);
-    bool gone = false;
-    for (int look = 0; look < 40 && !gone; ++look) {
-      gone = ::kill(-group, 0) == -1 && errno == ESRCH;
-      if (!gone) ::usleep(50'000);
-    }
-    EXPECT_TRUE(gone) << "the shell's group outlived the door";
+    EXPECT_TRUE(platform::testing::GroupGoneSoon(group)) << "the shell's group outlived the door";
     const std::string written = ReadFile(dir.Path() / "door.sys");
     EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
     EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";

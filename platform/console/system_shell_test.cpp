@@ -14,6 +14,7 @@
 
 #include "platform/console/console.h"
 #include "platform/testing/fakes.h"
+#include "platform/testing/process_group.h"
 
 namespace platform {
 namespace {
@@ -186,16 +187,10 @@ TEST_F(SystemShellTest, TheInterpreterEndsWhenTheCallMust) {
     EXPECT_EQ(console.Resumes(), 1);
     const std::string started = Marker();
     EXPECT_EQ(started.find("finished"), std::string::npos) << "it was not left to finish";
-    // What the interpreter started is gone too: no process of its group is left once the
-    // killed ones are reaped (by init, which takes a moment).
+    // What the interpreter started is gone too: no process of its group is left running.
     const pid_t group = static_cast<pid_t>(std::atoi(started.c_str()));
     ASSERT_GT(group, 1);
-    bool gone = false;
-    for (int look = 0; look < 40 && !gone; ++look) {
-      gone = kill(-group, 0) == -1 && errno == ESRCH;
-      if (!gone) usleep(50'000);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(platform::testing::GroupGoneSoon(group));
   }
 }
 
