@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "doorkit/door_test_call.h"
 #include "platform/files/file_system.h"
+#include "platform/testing/process_group.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/unreadable_file.h"
 
@@ -262,6 +265,31 @@ TEST(Hangdoor, RemoteCallIsGreetedAndHandsTheDropFileBackWhenTheCallerHangsUp) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "PORTIX.ERR"));
 }
 
+// The BBS stops a node with SIGTERM, SIGHUP or SIGINT: each is a request to end the call, so
+// the door ends as on a lost carrier, exit code 0, the drop file written back and the
+// sysop's terminal given its screen back.
+TEST(Hangdoor, EveryStopSignalEndsTheCallWithTheDropFileWrittenBack) {
+  for (const int number : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(number));
+    platform::testing::ScratchDirectory dir;
+    WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    std::string doorSys;
+    for (const std::string& line : doorkit::testing::DoorSysLines()) doorSys += line + "\n";
+    WriteFile(dir.Path() / "door.sys", doorSys);
+
+    DoorProcess door("nosc1.cfg");
+    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "")) << door.received;
+    door.Signal(number);
+    const int status = door.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string written = ReadFile(dir.Path() / "door.sys");
+    EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+    EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";
+    EXPECT_NE(door.console.find("\x1B[?1049l"), std::string::npos) << "main screen back";
+  }
+}
+
 TEST(Hangdoor, AWholeGameOverARemoteCall) {
   platform::testing::ScratchDirectory dir;
   WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
@@ -407,6 +435,47 @@ TEST(Hangdoor, LocalCallWithFDOnItsOwnTerminalIsShownThere) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ::close(master);
+}
+
+// The sysop is in the shell (F5) when the BBS stops the node or the caller hangs up: the
+// shell and what it started are ended, even a shell that ignores the hang-up, and the call
+// ends with exit code 0 and the drop file written back; nothing is left on the console.
+TEST(Hangdoor, AStopOrAHangUpDuringTheShellEndsTheShellAndTheCall) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "caller hangs up" : "SIGTERM");
+    platform::testing::ScratchDirectory dir;
+    WriteFile(dir.Path() / "nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
+    WriteFile(dir.Path() / "door.sys",
+              doorkit::testing::TextFile(doorkit::testing::DoorSysLines()));
+    const std::filesystem::path marker = dir.Path() / "shell.pid";
+    const std::filesystem::path command = dir.Path() / "command";
+    WriteFile(command, "#!/bin/sh\ntrap '' HUP\necho $$ > " + marker.string() +
+                           "\nsleep 30\necho finished >> " + marker.string() + "\n");
+    std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+    ::setenv("COMSPEC", command.c_str(), 1);
+    DoorProcess door("nosc1.cfg");
+    ::unsetenv("COMSPEC");
+    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", ""));
+    door.TypeOnConsole("\x1B[15~");  // F5
+    ASSERT_TRUE(door.Expect([&](const std::string&) { return !ReadFile(marker).empty(); }))
+        << "the shell never started";
+    if (hangUp) {
+      door.HangUp();
+    } else {
+      door.Signal(SIGTERM);
+    }
+    const int status = door.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string shell = ReadFile(marker);
+    EXPECT_EQ(shell.find("finished"), std::string::npos) << "the shell was not left to finish";
+    const pid_t group = static_cast<pid_t>(std::atoi(shell.c_str()));
+    ASSERT_GT(group, 1);
+    EXPECT_TRUE(platform::testing::GroupGoneSoon(group)) << "the shell's group outlived the door";
+    const std::string written = ReadFile(dir.Path() / "door.sys");
+    EXPECT_EQ(platform::SplitTextLines(written).size(), 52u);
+    EXPECT_NE(written.find("JOHN DOE\r\n"), std::string::npos) << "written back";
+  }
 }
 
 // A PCBoard node: PCBOARD.SYS, PCBOARD.DAT beside it naming the user file, and the caller's

@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
   platform::StreamPort port(env, clock, streams.input ? 0 : -1, streams.output ? 1 : -1);
   std::unique_ptr<platform::Console> console =
       platform::OpenLocalConsole(env, clock, {callerIn, callerOut});
+  // SIGINT from the BBS is a request to stop like SIGTERM, not the fatal signal the console's
+  // emergency restore takes it for.
+  platform::InstallStopSignalHandlers();
   std::unique_ptr<platform::Speaker> speaker =
       platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());
   platform::SystemShell shell(env);

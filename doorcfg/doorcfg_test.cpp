@@ -3,6 +3,9 @@
 // existing file back, the confirmation loop, another node, and every way to the error end.
 #include "doorcfg/doorcfg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -202,6 +205,40 @@ TEST(Doorcfg, ReadsAnExistingFileBackAndNoGoesBackToTheNode) {
   }
   EXPECT_EQ(ReadFile(run.dir.Path() / "nosc2.cfg"), "c:\\old\\door.sys\r\nOld BBS\r\nOld\r\nSysop");
   EXPECT_EQ(ReadFile(run.dir.Path() / "nosc1.cfg"), "c:\\old\\door.sys\nOld BBS\nOld\n");
+}
+
+// The sysop, often as root, rewrites a node file that belongs to the BBS's user and is
+// reached through a symbolic link: the link stays, its target gets the new lines, and the
+// file keeps its owner, group and mode, so the door can still open it.
+TEST(Doorcfg, ANodeFileKeepsItsLinkOwnerAndMode) {
+  DoorcfgRun run;
+  fs::create_directory(run.dir.Path() / "nodes");
+  const fs::path target = run.dir.Path() / "nodes" / "one.cfg";
+  WriteFile(target, "C:\\DOOR.SYS\nBBS\nFirst\n");
+  fs::create_symlink("nodes/one.cfg", run.dir.Path() / "nosc1.cfg");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  }
+  run.Then(Keys("1\r"));
+  run.Then(Keys("\r\r\rLast\r"));
+  run.Then(Keys("y"));
+  run.Then(Keys("n"));
+  EXPECT_EQ(run.Run(), 0);
+
+  EXPECT_TRUE(fs::is_symlink(run.dir.Path() / "nosc1.cfg"));
+  EXPECT_EQ(ReadFile(target), "C:\\DOOR.SYS\r\nBBS\r\nFirst\r\nLast");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(run.dir.Path() / "nodes"), fs::directory_iterator()), 1)
+      << "nothing left beside it";
 }
 
 TEST(Doorcfg, EveryErrorEndIsExitCodeOne) {

@@ -126,7 +126,7 @@ void WriteRecordBack(const platform::FileSystem& files, const std::string& path,
     platform::RecordFile file = files.OpenRecords(path, length, /*create=*/false);
     file.Write(n, bytes);
   } else if (n == 1) {
-    files.WriteAll(path, bytes);
+    files.Replace(path, bytes);
   }
 }
 
@@ -396,8 +396,10 @@ void SaveDropFile(Call& call) {
   const dropfiles::WriteBackValues times{call.door.minutesLeft, call.door.minutesOn,
                                          call.door.timeAdjust, call.door.localMode == 1};
   const dropfiles::CallerRecord& caller = call.caller;
+  // The BBS reads the file as soon as the door ends: it gets the old file or the new one,
+  // never an empty one.
   const auto write = [&](std::string bytes) {
-    call.machine.files.WriteAll(caller.dropFilePath, bytes);
+    call.machine.files.Replace(caller.dropFilePath, bytes);
   };
   switch (caller.dropFileType) {
     case dropfiles::DropFileType::PcboardSys:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "doorkit/door_test_call.h"
@@ -105,6 +106,35 @@ TEST(EndCall, WithoutFarewellNothingIsSentButTheDropFileIsWritten) {
   EXPECT_EQ(door.line.Received(), "");
   EXPECT_EQ(platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"))[18], "60");
   EXPECT_EQ(door.port.closes, 1);
+}
+
+// A disk that fails while the drop file is written back: the BBS finds the drop file it
+// wrote, not an empty one, and the trap says so.
+TEST(EndCall, ADropFileThatCannotBeWrittenIsLeftAsItWas) {
+  struct Case {
+    platform::FileStep step;
+    int err;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {platform::FileStep::Write, ENOSPC, "Disk Full"},
+      {platform::FileStep::Write, EIO, "Device I/O Error"},
+      {platform::FileStep::Rename, EACCES, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    DoorCall door;
+    door.StartUp();
+    const std::string before = door.machine.files.ReadAll("DOOR.SYS");
+    door.machine.files.InjectFaults([&](platform::FileStep step, const std::string& host) {
+      return step == c.step && host.ends_with("/DOOR.SYS") ? c.err : 0;
+    });
+    EXPECT_EQ(door.RunToEnd([&] { EndCall(door.call, "N"); }), 0);
+    door.machine.files.InjectFaults({});
+    EXPECT_EQ(door.machine.files.ReadAll("DOOR.SYS"), before);
+    EXPECT_NE(door.machine.log.Text().find(c.logged), std::string::npos) << door.machine.log.Text();
+    EXPECT_NE(door.machine.log.Text().find("drop file left as it was"), std::string::npos);
+  }
 }
 
 TEST(EndCall, ALocalCommandLineReturnsToDosAndWritesNothing) {

@@ -247,7 +247,8 @@ void RefreshPort(Call& call) {
 
 }  // namespace
 
-void CheckIdleAndTime(Call& call) {
+void CheckCallLimits(Call& call) {
+  if (call.ending) return;
   DoorState& door = call.door;
   if (door.lastActivity < 1) door.lastActivity = SecondsOfDay(call);
   const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
@@ -268,6 +269,12 @@ void CheckIdleAndTime(Call& call) {
                      screen::kAlert.Centred().WithBell().Line());
     EndCall(call, "Y");
   }
+}
+
+void CheckIdleAndTime(Call& call) {
+  CheckCallLimits(call);
+  DoorState& door = call.door;
+  const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
 
   call.display.PlaceCursor(call.display.cursorRow, call.display.cursorCol);
   if (door.localMode == 0 && InRefreshWindow(idle)) RefreshPort(call);

@@ -44,6 +44,10 @@ std::string InputLine(Call& call, const LineInput& input);
 void PressEnter(Call& call);
 // One pass of the keyboard time-out, time-limit and idle-refresh checks.
 void CheckIdleAndTime(Call& call);
+// The keyboard time-out and the time limit alone, for waits that are not for the caller (a
+// lock another node holds): each ends the call with its message, the drop file written back.
+// Nothing happens once the call is ending.
+void CheckCallLimits(Call& call);
 // The carrier-loss handler; never returns.
 [[noreturn]] void OnCarrierLost(Call& call);
 // A key's code: the first byte plus 256 times the second (F1, 0 and 3Bh, is 3B00h).

@@ -2,11 +2,16 @@
 // keyboard and a settable clock.
 #include "doorkit/input.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "doorkit/door_test_call.h"
+#include "doorkit/port.h"
 #include "doorkit/status_line.h"
 #include "platform/system/signals.h"
 #include "platform/video/ansi_driver.h"
@@ -273,6 +278,74 @@ TEST_F(Input, CarrierLossEndsTheCallAndWritesTheDropFileBack) {
   ASSERT_EQ(written.size(), 52u);
   EXPECT_EQ(written[9], "JOHN DOE");
   EXPECT_NE(door.Row(10).find("Carrier lost ... Loading The Test BBS"), std::string::npos);
+}
+
+// Another process holds a lock the door needs: the caller's time limit and the keyboard
+// time-out still end the call, with their messages and the drop file written back.
+TEST(LockWait, TheTimeLimitAndTheTimeOutStillEndTheCall) {
+  struct Case {
+    int minutesAllowed;
+    const char* message;
+    int fromSeconds;  // when the call may end, counted from the start of the wait
+    int toSeconds;
+  };
+  const Case cases[] = {
+      {3, "Sorry, but your time has expired!", 60, 120},
+      {60, "Keyboard timeout after 5.0 minutes . . .", 301, 306},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    DoorCall door;
+    door.StartUp();
+    door.call.caller.minutesAllowed = static_cast<std::int16_t>(c.minutesAllowed);
+    DrawStatusLine(door.call);
+    door.Sent();
+
+    int go[2];
+    int held[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      ::close(go[0]);
+      ::close(held[1]);
+      const int fd = ::open("NOSC.LCK", O_RDWR | O_CREAT, 0644);
+      struct flock whole = {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      char byte = 0;
+      if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || ::write(go[1], "g", 1) != 1) ::_exit(1);
+      (void)::read(held[0], &byte, 1);  // until the test lets go
+      ::_exit(0);
+    }
+    ::close(go[1]);
+    ::close(held[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(go[0], &byte, 1), 1);
+    ::close(go[0]);
+
+    // Without the limits the wait would go on for ever: a hang-up after an hour ends it.
+    const std::int64_t start = door.machine.clock.MonotonicMs();
+    door.machine.clock.onWait = [&] {
+      if (door.machine.clock.MonotonicMs() - start > 3'600'000) door.machine.hangup.raised = true;
+    };
+    EXPECT_EQ(
+        door.RunToEnd([&] { door.machine.files.Lock("NOSC.LCK", CarrierWatchingWait(door.call)); }),
+        0);
+    ::close(held[1]);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+
+    const std::int64_t waited = (door.machine.clock.MonotonicMs() - start) / 1000;
+    EXPECT_GE(waited, c.fromSeconds);
+    EXPECT_LE(waited, c.toSeconds);
+    EXPECT_NE(door.Sent().find(c.message), std::string::npos) << door.sent;
+    EXPECT_NE(door.sent.find("Thank you for using"), std::string::npos) << "the farewell";
+    const std::vector<std::string> written =
+        platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[9], "JOHN DOE");
+  }
 }
 
 TEST_F(Input, StatusRefreshRecomputesTheTimeLeftTwiceAMinute) {

@@ -1,9 +1,11 @@
 // Opening the caller's port and carrier-loss trapping.
 #include "doorkit/port.h"
 
+#include <cstdint>
 #include <span>
 
 #include "doorkit/input.h"
+#include "doorkit/status_line.h"
 #include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/serial/serial_port.h"
@@ -53,7 +55,7 @@ void CheckCarrierTrap(Call& call) {
 }
 
 platform::LockWait CarrierWatchingWait(Call& call) {
-  return [&call](int ms) {
+  return [&call, refreshedAt = std::int32_t{-1}](int ms) mutable {
     platform::Machine& machine = call.machine;
     // Looking at the line reads what the caller sent, so the wait below sleeps until
     // something new arrives or the line goes.
@@ -64,6 +66,16 @@ platform::LockWait CarrierWatchingWait(Call& call) {
     machine.clock.Wait(std::span<const platform::WaitFd>(&line, line.fd >= 0 ? 1 : 0), ms);
     if (machine.port.IsOpen()) machine.port.CarrierLost();
     CheckCarrierTrap(call);
+    // The caller's time runs on while another node holds the lock: the accounting is brought
+    // up to date at :00 and :30 as at a prompt, and the time limit and the keyboard time-out
+    // end the call as they would there.
+    if (call.ending) return;
+    const std::int32_t now = SecondsOfDay(call);
+    if (now % 30 == 0 && now != refreshedAt) {
+      DrawStatusLine(call);
+      refreshedAt = now;
+    }
+    CheckCallLimits(call);
   };
 }
 

@@ -17,9 +17,10 @@ void ArmCarrierTrap(Call& call);
 void DisarmCarrierTrap(Call& call);
 // The door's next step: acts on a raised notification when the trap is armed.
 void CheckCarrierTrap(Call& call);
-// A wait for another node's lock that keeps watching the line: it sleeps on the caller's
-// connection, so a hang-up, SIGHUP or SIGTERM ends the call through the carrier-loss road
-// (the drop file written back) instead of waiting on.
+// A wait for another node's lock that keeps watching the call: it sleeps on the caller's
+// connection, so a hang-up or a stop signal ends the call through the carrier-loss road, and
+// the time limit and the keyboard time-out end it with their messages (the drop file written
+// back each time) instead of waiting on.
 platform::LockWait CarrierWatchingWait(Call& call);
 
 }  // namespace doorkit

@@ -252,7 +252,20 @@ void StartDoor(Call& call, std::string_view commandLine) {
   }
   DrawStatusLine(call);
   display.MoveTo(std::min(local.CursorRow(), 23), local.CursorCol());
-  if (door.localMode == 1) return;
+  if (door.localMode == 1) {
+    // A local call is played at the console. With no terminal there (a node run headless,
+    // a drop file whose port or speed made it a local logon) nobody could ever type, and the
+    // node would sit out the keyboard time-out.
+    if (call.machine.console.Headless()) {
+      std::string detail = "a local call and no console to play it at";
+      if (!line.local) {
+        detail += ": the drop file " + DescribePath(call.machine, caller.dropFilePath) +
+                  " names port \"" + caller.comPortText + "\", speed \"" + caller.baudAsRead + "\"";
+      }
+      ReportError(call, platform::dos_error::kDeviceUnavailable, 0, detail);
+    }
+    return;
+  }
 
   if (caller.dropFileType == dropfiles::DropFileType::Door32Sys &&
       caller.commType == static_cast<std::int16_t>(dropfiles::CommType::Telnet)) {

@@ -163,6 +163,51 @@ TEST(StartDoor, TheDropFileNamedOnTheCommandLine) {
   }
 }
 
+// A local call needs someone at the console: with a headless console, whether the command
+// line or a drop file's port or speed made the call local, the door ends at once through the
+// error trap and says why. A remote call and a local one at a terminal go on.
+TEST(StartDoor, ALocalCallWithNobodyAtTheConsoleEndsAtOnce) {
+  struct Case {
+    const char* label;
+    std::string comPort;
+    std::string commandLine;
+    bool headless;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"COM0 headless", "COM0:", "nosc1.cfg", true, true},
+      {"garbage port headless", "C\x01OM\xFF", "nosc1.cfg", true, true},
+      {"LOCAL headless", "COM1:", "LOCAL", true, true},
+      {"COM0 at a terminal", "COM0:", "nosc1.cfg", false, false},
+      {"remote headless", "COM1:", "nosc1.cfg /FD", true, false},
+      // With /FD the caller is on standard input and output whatever port the drop file names.
+      {"COM0 headless with /FD", "COM0:", "nosc1.cfg /FD", true, false},
+      {"garbage port headless with /FD", "C\x01OM\xFF", "nosc1.cfg /FD", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> lines = DoorSysLines();
+    lines[0] = c.comPort;
+    DoorCall door(lines);
+    door.machine.console.headless = c.headless;
+    const std::string before = door.machine.files.ReadAll("DOOR.SYS");
+    bool ended = false;
+    try {
+      door.StartUp(c.commandLine);
+    } catch (const platform::ProgramExit& exit) {
+      ended = true;
+      EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_EQ(ended, c.ends);
+    if (!c.ends) continue;
+    EXPECT_NE(door.machine.log.Text().find("no console to play it at"), std::string::npos)
+        << door.machine.log.Text();
+    EXPECT_NE(door.machine.files.ReadAll("PORTIX.ERR").find("ERROR #  68 "), std::string::npos);
+    EXPECT_EQ(door.machine.files.ReadAll("DOOR.SYS"), before) << "left as the BBS wrote it";
+    EXPECT_LE(door.machine.clock.MonotonicMs(), 5000) << "no wait for a key nobody can type";
+  }
+}
+
 TEST(StartDoor, OneWordNameKeepsAnEmptyFirstName) {
   std::vector<std::string> lines = DoorSysLines();
   lines[9] = "ZORRO";

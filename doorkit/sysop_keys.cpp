@@ -195,9 +195,19 @@ void ShellToDos(Call& call) {
   local.SetWindow(1, platform::TextScreen::kRows);
   local.ClearWindow(kLightGreyOnBlack);
   local.SetCursor(1, 1);
-  call.machine.shell.Run(call.machine.console);
+  // A caller who hangs up, or a BBS that stops the node, does not wait for the sysop to
+  // leave the shell: the interpreter is ended and then the call, by the carrier-loss road.
+  call.machine.shell.Run(call.machine.console, [&call] {
+    platform::Machine& machine = call.machine;
+    if (machine.hangup.Signalled()) return true;
+    return call.door.localMode == 0 && machine.port.IsOpen() && machine.port.CarrierLost();
+  });
   local.ClearWindow(kLightGreyOnBlack);
   local.SetCursor(1, 1);
+  if (call.machine.hangup.Signalled()) OnCarrierLost(call);
+  if (call.door.localMode == 0 && call.machine.port.IsOpen() && call.machine.port.CarrierLost()) {
+    OnCarrierLost(call);
+  }
   // The time in the shell is charged to the caller as usual, but it is not idle time.
   call.door.lastActivity = SecondsOfDay(call);
 

@@ -357,5 +357,34 @@ TEST_F(SysopKeys, F5ShellsOutAndGivesTheCallerTheScreenBackWithoutChargingTheIdl
   EXPECT_EQ(colBefore, 14);
 }
 
+// The caller hangs up, or the BBS stops the node, while the sysop is in the shell: the shell
+// is told the call must end, and the call ends by the carrier-loss road at once, the drop
+// file written back, without the "I'm back" screen and its wait for ENTER.
+TEST_F(SysopKeys, AHangUpOrAStopSignalInTheShellEndsTheCall) {
+  for (const bool hangUp : {true, false}) {
+    SCOPED_TRACE(hangUp ? "caller hangs up" : "stop signal");
+    testing::DoorCall call;
+    call.StartUp();
+    call.machine.files.WriteAll("DOOR.SYS", "stale\r\n");
+    call.machine.shell.onRun = [&] {
+      if (hangUp) {
+        call.line.HangUp();
+      } else {
+        call.machine.hangup.raised = true;
+      }
+    };
+    Script script(call);
+    script.Local(Key(testing::kF5));
+    EXPECT_EQ(call.RunToEnd([&] { InputLine(call.call, LineInput{}); }), 0);
+    EXPECT_TRUE(call.machine.shell.endAsked);
+    EXPECT_EQ(call.Sent().find("I'm back"), std::string::npos);
+    EXPECT_NE(call.Row(10).find("Carrier lost ..."), std::string::npos);
+    const std::vector<std::string> written =
+        platform::SplitTextLines(call.machine.files.ReadAll("DOOR.SYS"));
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[9], "JOHN DOE");
+  }
+}
+
 }  // namespace
 }  // namespace doorkit

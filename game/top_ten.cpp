@@ -223,7 +223,7 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
 TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view programId) {
   const std::string dataFile = TopTenDataFileName(programId);
   if (files.Exists(dataFile) && files.Length(dataFile) < 10) files.Delete(dataFile);
-  if (!files.Exists(dataFile)) files.WriteAll(dataFile, DefaultTopTenData(programId));
+  if (!files.Exists(dataFile)) files.Replace(dataFile, DefaultTopTenData(programId));
   return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
 }
 
@@ -231,9 +231,12 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
                     const TopTenList& list, std::string_view productName,
                     const platform::LocalTime& now) {
   const TopTenFiles bytes = RenderTopTen(list, productName, now);
-  files.WriteAll(list.bulletinPath, bytes.plain);
-  files.WriteAll(dataFileName, bytes.data);
-  files.WriteAll(AnsiBulletinPath(list.bulletinPath), bytes.ansi);
+  // Each file is swapped whole for its new version: a full disk or a node killed part way
+  // leaves it as it was, never empty (an empty list would be taken for a missing one and the
+  // champions lost). The lock is on a file of its own, so the swap cannot take it away.
+  files.Replace(list.bulletinPath, bytes.plain);
+  files.Replace(dataFileName, bytes.data);
+  files.Replace(AnsiBulletinPath(list.bulletinPath), bytes.ansi);
 }
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,

@@ -3,11 +3,14 @@
 // list. Files live in a temporary working directory, as a node's door directory.
 #include "game/top_ten.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -408,6 +411,10 @@ TEST_F(TopTenTest, UpdatesOfTwoNodesAtOnceAreAllKept) {
   auto enterFive = [](char first, std::int32_t base) {
     for (int i = 0; i < 5; ++i) {
       Node node(std::string(1, first) + std::to_string(i));
+      // A node waiting for the other's lock sleeps as long as its clock moves on, so the
+      // caller's time runs no faster than the other node works.
+      platform::testing::ManualClock& clock = node.machine.clock;
+      clock.onWait = [&clock] { ::poll(nullptr, 0, clock.WaitTimeoutMs()); };
       UpdateTopTen(node.game, base + i);
     }
   };
@@ -444,6 +451,65 @@ TEST_F(TopTenTest, UpdatesOfTwoNodesAtOnceAreAllKept) {
                                         {" 102 ", "C2"},
                                         {" 101 ", "C1"},
                                         {" 100 ", "C0"}}));
+}
+
+// A disk that fails, or a node killed, while the files are rewritten: the file being written
+// keeps its old list, so the next update still finds the champions.
+TEST_F(TopTenTest, AFailedOrKilledRewriteKeepsTheList) {
+  struct Case {
+    const char* file;
+    platform::FileStep step;
+    int err;  // 0: the node is killed at that step
+    int number;
+  };
+  const Case cases[] = {
+      {"NOSC.BUL", platform::FileStep::Write, ENOSPC, 61},
+      {"NOSC.BUL", platform::FileStep::Write, 0, 0},
+      {"NOSC.BUL", platform::FileStep::Rename, EIO, 57},
+      {"NOSC.BLT", platform::FileStep::Write, EROFS, 70},
+      {"NOSCG.BLT", platform::FileStep::Write, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.err == 0 ? " killed" : " failed"));
+    for (const char* name : {"NOSC.BUL", "NOSC.BLT", "NOSCG.BLT"}) fs::remove(name);
+    {
+      Node champion("ADA");
+      UpdateTopTen(champion.game, 900);
+    }
+    const std::string before = ReadFile(c.file);
+    Node node("BOB");
+    node.machine.files.InjectFaults([&](platform::FileStep step, const std::string& host) {
+      if (step != c.step || !host.ends_with(std::string("/") + c.file)) return 0;
+      if (c.err == 0) ::raise(SIGKILL);
+      return c.err;
+    });
+    if (c.err == 0) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        UpdateTopTen(node.game, 500);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    } else {
+      int number = 0;
+      try {
+        UpdateTopTen(node.game, 500);
+      } catch (const platform::DosError& error) {
+        number = error.Number();
+      }
+      EXPECT_EQ(number, c.number);
+    }
+    EXPECT_EQ(ReadFile(c.file), before);
+
+    Node next("CY");
+    UpdateTopTen(next.game, 300);
+    const std::vector<std::string> list = platform::SplitTextLines(ReadFile("NOSC.BUL"));
+    ASSERT_EQ(list.size(), 11u);
+    EXPECT_EQ(list[1], " 900 ,Ada") << "the champion is still first";
+  }
 }
 
 TEST_F(TopTenTest, ShowingTheList) {

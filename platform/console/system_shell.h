@@ -13,14 +13,18 @@ namespace platform {
 std::string ShellProgram(const Environment& env);
 
 // Hands the terminal to the interpreter (Console::Suspend), runs it with its path as the only
-// argument, waits for it, and takes the terminal back (Console::Resume). The door ignores
-// Ctrl-C and Ctrl-\ meanwhile; the interpreter starts with every signal at its default. An
-// interpreter that cannot be started exits at once with 127 and the door carries on. A
-// headless console has no terminal to hand over, so nothing runs.
+// argument in a process group of its own, which gets the terminal's foreground, waits for it,
+// and takes the terminal back (Console::Resume). Ctrl-C and Ctrl-\ typed in the shell so
+// reach only the interpreter's group; the interpreter starts with every signal at its
+// default. When `mustEnd` says so, the interpreter's group gets SIGHUP, and SIGKILL when it
+// has not ended within kShellGraceMs. An interpreter that cannot be started exits at once with
+// 127 and the door carries on. A headless console has no terminal to hand over, so nothing
+// runs.
 class SystemShell final : public Shell {
  public:
+  static constexpr int kShellGraceMs = 2000;
   explicit SystemShell(const Environment& env) : env_(env) {}
-  void Run(Console& console) override;
+  void Run(Console& console, const ShellMustEnd& mustEnd = {}) override;
 
  private:
   const Environment& env_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/console/console.h"
 #include "platform/testing/fakes.h"
+#include "platform/testing/process_group.h"
 
 namespace platform {
 namespace {
@@ -147,6 +149,49 @@ TEST_F(SystemShellTest, MissingInterpreterReturnsNormally) {
   SystemShell(env).Run(console);
   EXPECT_EQ(console.Suspends(), 1);
   EXPECT_EQ(console.Resumes(), 1);
+}
+
+// The call must end while the sysop is in the shell: the interpreter's whole process group
+// is hung up, and killed when it does not go, and the door has its terminal back. An
+// interpreter left alone would write "finished" after its sleep.
+TEST_F(SystemShellTest, TheInterpreterEndsWhenTheCallMust) {
+  struct Case {
+    const char* label;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"takes the hang-up", "sleep 5\n"},
+      {"ignores the hang-up", "trap '' HUP\nsleep 5\n"},
+      {"leaves a job running", "trap '' HUP\n(trap '' HUP; sleep 5; echo job >> $M) &\nsleep 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir_ + "/command";
+    const std::string marker = dir_ + "/marker";
+    unlink(marker.c_str());
+    {
+      std::ofstream script(path);
+      script << "#!/bin/sh\nM=" << marker << "\necho $$ > $M\n"
+             << c.body << "echo finished >> $M\n";
+    }
+    chmod(path.c_str(), 0755);
+    testing::MapEnvironment env({{"COMSPEC", path}});
+    testing::ScriptedConsole console;
+    int asked = 0;
+    // The call must end once the interpreter is under way.
+    SystemShell(env).Run(console, [&] {
+      ++asked;
+      return !Marker().empty();
+    });
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(console.Resumes(), 1);
+    const std::string started = Marker();
+    EXPECT_EQ(started.find("finished"), std::string::npos) << "it was not left to finish";
+    // What the interpreter started is gone too: no process of its group is left running.
+    const pid_t group = static_cast<pid_t>(std::atoi(started.c_str()));
+    ASSERT_GT(group, 1);
+    EXPECT_TRUE(platform::testing::GroupGoneSoon(group));
+  }
 }
 
 }  // namespace

@@ -174,6 +174,39 @@ void WriteFully(int fd, std::string_view bytes, std::string_view path) {
   }
 }
 
+// A step a test has made fail fails here as the kernel's own error would.
+void Inject(const FileFault& fault, FileStep step, const std::string& host, std::string_view path) {
+  if (!fault) return;
+  if (const int err = fault(step, host); err != 0) FailErrno(err, path);
+}
+
+// The file a chain of symbolic links leads to (the path itself when it is none); a link whose
+// target does not exist yet leads to the name the file will be created under.
+std::string FollowLinks(std::string host, std::string_view path) {
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    if (hops >= 40) FailErrno(ELOOP, path);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(host.c_str(), target, sizeof target - 1);
+    if (n < 0) FailErrno(errno, path);
+    if (n == 0) FailErrno(ENOENT, path);
+    target[n] = '\0';
+    host = target[0] == '/' ? std::string(target) : host.substr(0, host.rfind('/') + 1) + target;
+    if (host.size() >= PATH_MAX) Fail(dos_error::kBadFileName, "path too long", path);
+  }
+}
+
+// Asks the disk to keep a renamed name across a crash; a directory that cannot be flushed
+// (some network file systems) still holds the new name.
+void SyncDirectory(const std::string& host) {
+  const std::string dir = host.substr(0, std::max<std::size_t>(host.rfind('/'), 1));
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 std::int64_t RecordOffset(std::int64_t n, int recordLength) {
   if (n < 1 || n > std::numeric_limits<off_t>::max() / recordLength) {
     throw DosError(kBadRecordNumber, "bad record number " + std::to_string(n));
@@ -461,21 +494,26 @@ TextReader FileSystem::OpenText(std::string_view path, std::int64_t maxBytes) co
 }
 
 void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
-  Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_TRUNC, path));
+  const std::string host = Resolve(path, true);
+  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC, path));
   RefuseStreams(fd.Get(), path);
+  Inject(fault_, FileStep::Write, host, path);
   WriteFully(fd.Get(), bytes, path);
   fd.Close(path);
 }
 
 void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
-  const std::string host = Resolve(path, true);
+  const std::string host = FollowLinks(Resolve(path, true), path);
   struct stat old {};
   const bool existed = ::stat(host.c_str(), &old) == 0;
   if (existed) {
+    if (S_ISDIR(old.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
     // A rename asks only the directory; the file's own permission decides, as on DOS. Not
     // waiting keeps a FIFO of that name from holding the open up.
     Descriptor check(OpenHost(host, O_WRONLY | O_NONBLOCK, path));
     check.Close(path);
+    // A device stays the device, and a file with more than one name keeps them all.
+    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return RewriteInPlace(host, bytes, path);
   }
   const std::string beside =
       host.substr(0, host.rfind('/') + 1) + ".new-" + std::to_string(::getpid()) + "-";
@@ -484,25 +522,78 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = beside + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) FailErrno(errno, path);
-    if (fd < 0 && attempt >= 100) FailErrno(EEXIST, path);
+    if (fd >= 0 || errno == EEXIST || errno == EINTR) {
+      if (fd < 0 && attempt >= 100) FailErrno(EEXIST, path);
+      continue;
+    }
+    // A directory that takes no new file, where the file itself may still be written.
+    if (existed && (errno == EACCES || errno == EPERM)) return RewriteInPlace(host, bytes, path);
+    FailErrno(errno, path);
   }
+  bool inPlace = false;
   try {
     Descriptor file(fd);
-    if (existed) (void)::fchmod(fd, old.st_mode & 07777);
-    WriteFully(fd, bytes, path);
-    if (::fsync(fd) != 0 && errno != EINVAL) FailErrno(errno, path);
-    file.Close(path);
-    if (::rename(temp.c_str(), host.c_str()) != 0) FailErrno(errno, path);
+    if (existed) {
+      // The new file must belong to whoever the old one belonged to (the BBS's user when the
+      // sysop works as root), with the same permissions; the owner goes first, since handing
+      // a file on clears its set-id bits.
+      struct stat made {};
+      if (::fstat(fd, &made) != 0) FailErrno(errno, path);
+      int err = 0;
+      if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        err = fault_ ? fault_(FileStep::Owner, host) : 0;
+        if (err == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) err = errno;
+      }
+      if (err == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+      inPlace = err != 0;
+    }
+    if (!inPlace) {
+      Inject(fault_, FileStep::Write, host, path);
+      WriteFully(fd, bytes, path);
+      if (::fsync(fd) != 0 && errno != EINVAL) FailErrno(errno, path);
+      file.Close(path);
+      Inject(fault_, FileStep::Rename, host, path);
+      if (::rename(temp.c_str(), host.c_str()) != 0) FailErrno(errno, path);
+    }
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
   }
+  if (inPlace) {
+    ::unlink(temp.c_str());
+    return RewriteInPlace(host, bytes, path);
+  }
+  SyncDirectory(host);
+}
+
+void FileSystem::RewriteInPlace(const std::string& host, std::string_view bytes,
+                                std::string_view path) const {
+  Descriptor fd(OpenHost(host, O_WRONLY, path));
+  RefuseStreams(fd.Get(), path);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) FailErrno(errno, path);
+  const bool regular = S_ISREG(st.st_mode);
+  if (regular && !bytes.empty()) {
+    // The room first: a disk that is full, or a quota used up, is found before a byte of the
+    // old file is touched. A file system that cannot reserve room says so and is written as
+    // it is.
+    const int err = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(bytes.size()));
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) FailErrno(err, path);
+  }
+  Inject(fault_, FileStep::Write, host, path);
+  WriteFully(fd.Get(), bytes, path);
+  if (regular) {
+    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) FailErrno(errno, path);
+    if (::fsync(fd.Get()) != 0 && errno != EINVAL) FailErrno(errno, path);
+  }
+  fd.Close(path);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
-  Descriptor fd(OpenHost(Resolve(path, true), O_WRONLY | O_CREAT | O_APPEND, path));
+  const std::string host = Resolve(path, true);
+  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT | O_APPEND, path));
   RefuseStreams(fd.Get(), path);
+  Inject(fault_, FileStep::Write, host, path);
   WriteFully(fd.Get(), bytes, path);
   fd.Close(path);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/system/environment.h"
@@ -31,6 +32,13 @@ inline constexpr std::int64_t kTextFileCap = 32 * 1024;
 using LockWait = std::function<void(int ms)>;
 // How long a lock wait sleeps between two tries.
 inline constexpr int kLockRetryMs = 100;
+
+// The steps of a write at which the disk can fail: the bytes going out, handing a new file the
+// old one's owner and group, and renaming it into place.
+enum class FileStep { Write, Owner, Rename };
+// Asked before each such step with the host path it works on: 0 lets the step run, an errno
+// value makes it fail as the kernel would have. Programs leave it empty; tests fill the disk.
+using FileFault = std::function<int(FileStep step, const std::string& hostPath)>;
 
 // Splits text into lines: CR LF or LF ends a line (not kept), a Ctrl-Z (26) ends the text,
 // and a last line without a line end still counts. A CR not followed by LF stays in the line,
@@ -116,11 +124,15 @@ class FileSystem {
   TextReader OpenText(std::string_view path, std::int64_t maxBytes = kTextFileCap) const;
   // Creates or truncates, then writes.
   void WriteAll(std::string_view path, std::string_view bytes) const;
-  // Writes the file anew without ever leaving it half written: the bytes go to a new file
-  // beside it (same directory, so the same disk), which is then renamed over it, keeping the
-  // old file's permissions. A file of that name that may not be written is DosError 70, as
-  // opening it for writing would be; a failed write leaves the old file as it was and no new
-  // file behind.
+  // Writes the file anew without ever leaving it half written, for files a BBS or another
+  // node reads: the bytes go to a new file beside it (same directory, so the same disk), are
+  // flushed, and the new file is renamed over the old one with the old one's owner, group and
+  // permissions. A symbolic link is written through: its target gets the bytes, the link
+  // stays. Where a rename would change who the file belongs to (the owner cannot be handed
+  // on, the directory takes no new file) or cut a hard link, the file is rewritten in place
+  // instead, after the room for the bytes is claimed, so a full disk still leaves it as it
+  // was. A file of that name that may not be written is DosError 70, as opening it for
+  // writing would be; a failed write leaves the old file as it was and no new file behind.
   void Replace(std::string_view path, std::string_view bytes) const;
   // Creates when missing, then appends in one write: one open, one append, one close, so
   // several nodes can share a log.
@@ -137,8 +149,14 @@ class FileSystem {
   // still act on a hang-up.
   FileLock Lock(std::string_view path, const LockWait& wait = {}) const;
 
+  // Makes the steps of later writes fail as `fault` says (empty: never).
+  void InjectFaults(FileFault fault) { fault_ = std::move(fault); }
+
  private:
+  void RewriteInPlace(const std::string& host, std::string_view bytes, std::string_view path) const;
+
   const Environment& env_;
+  FileFault fault_;
 };
 
 }  // namespace platform

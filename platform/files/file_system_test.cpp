@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,6 +301,94 @@ TEST_F(FileSystemTest, ReplaceLeavesTheOldFileWhenItCannotWrite) {
   EXPECT_EQ(WEXITSTATUS(status), 61);
   EXPECT_EQ(files_.ReadAll(R"(C:\NOSC1.CFG)"), "old");
   EXPECT_EQ(Listing(""), (std::set<std::string>{"nosc1.cfg"})) << "nothing left beside it";
+}
+
+// A disk that fails at each step of a rewrite: the file keeps its old bytes, the error
+// number is the kernel's error as DOS names it, and nothing is left beside the file.
+TEST_F(FileSystemTest, ReplaceKeepsTheOldFileWhateverStepFails) {
+  struct Case {
+    FileStep step;
+    int err;
+    int number;
+  };
+  const Case cases[] = {
+      {FileStep::Write, ENOSPC, 61},  {FileStep::Write, EIO, 57},     {FileStep::Write, EROFS, 70},
+      {FileStep::Rename, EACCES, 70}, {FileStep::Rename, EDQUOT, 61}, {FileStep::Rename, EIO, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + " " + std::strerror(c.err));
+    Put("NOSC.BUL", "old list");
+    files_.InjectFaults(
+        [&](FileStep step, const std::string&) { return step == c.step ? c.err : 0; });
+    EXPECT_EQ(ErrorOf([&] { files_.Replace("C:\\NOSC.BUL", "new list"); }), c.number);
+    files_.InjectFaults({});
+    EXPECT_EQ(files_.ReadAll("C:\\NOSC.BUL"), "old list");
+    EXPECT_EQ(Listing(""), (std::set<std::string>{"NOSC.BUL"}));
+  }
+}
+
+// A rewrite keeps what the file is: who owns it, its mode, its other names and the symbolic
+// link it is reached by. Where only an in-place rewrite keeps that, the file is written in
+// place.
+TEST_F(FileSystemTest, ReplaceKeepsOwnerModeLinksAndHardLinks) {
+  struct stat before {};
+  struct stat after {};
+  // Through a symbolic link, relative and absolute, also a dangling one: the link stays.
+  Put("cfg/real1.cfg", "old");
+  fs::create_symlink("cfg/real1.cfg", root_ / "nosc1.cfg");
+  fs::create_symlink(root_ / "cfg/real2.cfg", root_ / "nosc2.cfg");
+  files_.Replace("C:\\NOSC1.CFG", "one");
+  files_.Replace("C:\\NOSC2.CFG", "two");
+  EXPECT_TRUE(fs::is_symlink(root_ / "nosc1.cfg"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "nosc2.cfg"));
+  EXPECT_EQ(files_.ReadAll("C:\\CFG\\REAL1.CFG"), "one");
+  EXPECT_EQ(files_.ReadAll("C:\\CFG\\REAL2.CFG"), "two");
+  EXPECT_EQ(Listing("cfg"), (std::set<std::string>{"real1.cfg", "real2.cfg"}));
+
+  // A file with a second name: both names see the new bytes.
+  Put("DOOR.SYS", "old door");
+  fs::create_hard_link(root_ / "DOOR.SYS", root_ / "copy.sys");
+  files_.Replace("C:\\DOOR.SYS", "new");
+  EXPECT_EQ(files_.ReadAll("C:\\COPY.SYS"), "new");
+
+  // An owner that cannot be handed on: the same file, rewritten in place, mode kept.
+  Put("node.cfg", "a much longer old text");
+  fs::permissions(root_ / "node.cfg", fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::group_write);
+  ASSERT_EQ(::stat(Host("node.cfg").c_str(), &before), 0);
+  files_.InjectFaults(
+      [](FileStep step, const std::string&) { return step == FileStep::Owner ? EPERM : 0; });
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Host("node.cfg").c_str(), 65534, 65534), 0);
+  }
+  files_.Replace("C:\\NODE.CFG", "short");
+  files_.InjectFaults({});
+  ASSERT_EQ(::stat(Host("node.cfg").c_str(), &after), 0);
+  EXPECT_EQ(files_.ReadAll("C:\\NODE.CFG"), "short");
+  if (::geteuid() == 0) {
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(after.st_uid, 65534u);
+  }
+  EXPECT_EQ(after.st_mode & 07777, 0660u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a file to another owner needs root";
+  // The sysop as root rewrites a file of the BBS's user: it stays the user's.
+  Put("nosc3.cfg", "old");
+  ASSERT_EQ(::chown(Host("nosc3.cfg").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(Host("nosc3.cfg").c_str(), 0640), 0);
+  files_.Replace("C:\\NOSC3.CFG", "new");
+  ASSERT_EQ(::stat(Host("nosc3.cfg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(files_.ReadAll("C:\\NOSC3.CFG"), "new");
+
+  // The BBS's user in a directory it may not create in, on a file it may write.
+  Put("DORINFO1.DEF", "old");
+  ASSERT_EQ(::chown(Host("DORINFO1.DEF").c_str(), 65534, 65534), 0);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(ErrorAsUnprivileged([&] { files_.Replace("C:\\DORINFO1.DEF", "new"); }), 0);
+  EXPECT_EQ(files_.ReadAll("C:\\DORINFO1.DEF"), "new");
 }
 
 TEST_F(FileSystemTest, ExistsLengthAppendDelete) {

@@ -72,12 +72,20 @@ std::int64_t SystemClock::MonotonicMs() {
 
 bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
   std::vector<pollfd> polls;
-  polls.reserve(fds.size());
+  polls.reserve(fds.size() + 1);
   for (const WaitFd& w : fds) {
     if (w.fd >= 0) polls.push_back({w.fd, static_cast<short>(w.writable ? POLLOUT : POLLIN), 0});
   }
+  // A stop signal that came after the caller last looked at the flag ends the wait too.
+  const int wake = HangupWakeFd();
+  if (wake >= 0) polls.push_back({wake, POLLIN, 0});
   // A negative timeout would be poll's "forever"; the door always wants a deadline.
   int ready = ::poll(polls.data(), polls.size(), std::max(timeoutMs, 0));
+  if (ready > 0 && wake >= 0 && (polls.back().revents & POLLIN) != 0) {
+    // Taken once: the flag stays raised for the caller's next step, and later waits sleep.
+    DrainHangupWake();
+    return true;
+  }
   return ready > 0;  // 0: timed out; -1 with EINTR: a signal, seen by the caller's next step
 }
 

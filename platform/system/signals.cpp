@@ -1,6 +1,7 @@
-// The call's signal handling: SIGHUP and SIGTERM only set a flag (the handlers go in without
-// SA_RESTART, so a wait in poll() returns at once and the door sees the flag at its next
-// step); SIGPIPE is ignored so a vanished caller shows up as EPIPE from write(). Also the
+// The call's signal handling: SIGHUP, SIGTERM and SIGINT only set a flag (the handlers go in
+// without SA_RESTART, so a wait in poll() returns at once, and they wake a pipe the waits
+// watch, so one that arrives just before a poll() wakes it too; the door sees the flag at its
+// next step); SIGPIPE is ignored so a vanished caller shows up as EPIPE from write(). Also the
 // standard descriptors a program started with some of them closed must keep reserved.
 #include "platform/system/signals.h"
 
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace platform {
@@ -15,9 +17,19 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t hangupFlag = 0;
+// Both ends of a pipe the handler writes a byte to, so a wait that began just after the flag
+// was last looked at still wakes: a signal between the look and the poll() is not lost.
+int wakePipe[2] = {-1, -1};
 
 void OnHangupSignal(int) {
+  const int savedErrno = errno;
   hangupFlag = 1;
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
 }
 
 void CatchAsHangup(int number) {
@@ -31,6 +43,9 @@ void CatchAsHangup(int number) {
 }  // namespace
 
 void InstallCallSignalHandlers() {
+  if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
   CatchAsHangup(SIGHUP);
   CatchAsHangup(SIGTERM);
 
@@ -43,6 +58,17 @@ void InstallCallSignalHandlers() {
 void InstallStopSignalHandlers() {
   InstallCallSignalHandlers();
   CatchAsHangup(SIGINT);
+}
+
+int HangupWakeFd() {
+  return wakePipe[0];
+}
+
+void DrainHangupWake() {
+  char bytes[64];
+  if (wakePipe[0] < 0) return;
+  while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 bool HangupSignalled() {

@@ -1,17 +1,22 @@
-// SIGHUP (the Unix form of a dropped carrier) and SIGTERM (the BBS shutting the node down)
-// are turned into a flag that the serial component reports as carrier loss; SIGPIPE is
-// ignored so a closed connection shows up as EPIPE on the next write.
+// SIGHUP (the Unix form of a dropped carrier), SIGTERM and SIGINT (the BBS stopping the node)
+// are turned into a flag that the door takes as carrier loss; SIGPIPE is ignored so a closed
+// connection shows up as EPIPE on the next write.
 #pragma once
 
 namespace platform {
 
+// SIGHUP and SIGTERM, and SIGPIPE ignored.
 void InstallCallSignalHandlers();
-// For doorcfg, which has no call to end: SIGINT raises the same flag as SIGHUP and SIGTERM, so
-// any of the three ends the utility in order. Installed after the console is opened, whose
-// emergency restore would otherwise take SIGINT.
+// SIGINT too: it raises the same flag, so any of the three ends the door or the utility in
+// order. Installed after the console is opened, whose emergency restore would otherwise take
+// SIGINT as a fatal signal.
 void InstallStopSignalHandlers();
-// True once SIGHUP or SIGTERM arrived.
+// True once SIGHUP, SIGTERM or SIGINT arrived.
 bool HangupSignalled();
+// A descriptor that is readable once a stop signal arrived since the last DrainHangupWake
+// (-1 before the handlers are in): every wait of the real clock watches it.
+int HangupWakeFd();
+void DrainHangupWake();
 // For tests: raise or clear the flag as the handler would.
 void SetHangupSignalled(bool value);
 

@@ -99,10 +99,11 @@ std::string ScriptedConsole::ReadKey() {
   return key;
 }
 
-void RecordingShell::Run(Console& console) {
+void RecordingShell::Run(Console& console, const ShellMustEnd& mustEnd) {
   console.Suspend();
   ++runs;
   if (onRun) onRun();
+  endAsked = mustEnd && mustEnd();
   console.Resume();
 }
 

@@ -76,7 +76,7 @@ class ScriptedConsole final : public Console {
   int PollFd() const override { return keysReady_[0]; }
   void Present() override { ++presents_; }
   bool Monochrome() const override { return monochrome; }
-  bool Headless() const override { return false; }
+  bool Headless() const override { return headless; }
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
 
@@ -88,6 +88,7 @@ class ScriptedConsole final : public Console {
   int Suspends() const { return suspends_; }
   int Resumes() const { return resumes_; }
   bool monochrome = false;  // as a monochrome adapter or NO_COLOR reports
+  bool headless = false;    // as a node run with no terminal at its console
 
  private:
   TextScreen screen_;
@@ -106,8 +107,10 @@ class RecordingSpeaker final : public Speaker {
 
 class RecordingShell final : public Shell {
  public:
-  void Run(Console& console) override;
+  void Run(Console& console, const ShellMustEnd& mustEnd = {}) override;
   int runs = 0;
+  // Whether the door's question "must the call end?" said yes when the sysop left.
+  bool endAsked = false;
   // Runs while the terminal is handed over: lets a test spend the sysop's time in the shell.
   std::function<void()> onRun;
 };
