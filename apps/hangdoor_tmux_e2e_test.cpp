@@ -109,6 +109,7 @@ class Tmux {
       std::vector<std::string> all = {"tmux", "-u", "-f", "/dev/null", "-S", socket_};
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;
+      argv.reserve(all.size() + 1);
       for (std::string& arg : all) argv.push_back(arg.data());
       argv.push_back(nullptr);
       ::setenv("LC_ALL", "C.UTF-8", 1);

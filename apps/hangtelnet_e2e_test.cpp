@@ -56,6 +56,7 @@ class Node {
                                      HANGDOOR_BINARY, "--game", game.string()};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_ = ::fork();

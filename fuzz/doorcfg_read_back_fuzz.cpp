@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/doorcfg_form.h"
 #include "config/node_config.h"
+#include "doorcfg/doorcfg_form.h"
 #include "platform/files/file_system.h"
 #include "platform/system/environment.h"
 #include "platform/system/errors.h"
