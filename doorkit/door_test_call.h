@@ -44,6 +44,11 @@ class CountingPort final : public platform::SerialPort {
     Sync(0);
   }
   bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
+  void SetCoalescing(bool on) override { inner_.SetCoalescing(on); }
+  void SendHeldOutput() override {
+    inner_.SendHeldOutput();
+    Sync(0);
+  }
   bool IsOpen() const override { return inner_.IsOpen(); }
   int PollFd() const override { return inner_.PollFd(); }
   bool UseTelnetSocket(int fd) override { return inner_.UseTelnetSocket(fd); }
@@ -121,9 +126,15 @@ struct DoorCall {
     return -1;
   }
 
+  // What reached the caller since the last look, once the door has put the output it holds
+  // on the line, as it does before every wait.
+  std::string Received() {
+    port.SendHeldOutput();
+    return line.Received();
+  }
   // Everything sent to the caller so far.
   const std::string& Sent() {
-    sent += line.Received();
+    sent += Received();
     return sent;
   }
   std::string Row(int row) { return machine.console.Screen().RowText(row); }

@@ -245,6 +245,7 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
 void WaitForLocalKey(Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
+  machine.port.SendHeldOutput();
   for (;;) {
     if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();

@@ -229,7 +229,7 @@ TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
       }
     };
     DetectAnsi(door.call);
-    sent += door.line.Received();
+    sent += door.Received();
     EXPECT_EQ(door.call.caller.ansiFlag, c.firstAnswer.empty() ? 0 : -1);
     EXPECT_EQ(door.call.door.callerCharset, c.result);
     EXPECT_EQ(second, c.asked);
@@ -240,7 +240,7 @@ TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
       EXPECT_EQ(sent, " \x1B[6n") << "the probe as it has always been";
     }
     door.call.machine.port.SendText("\xC9");
-    EXPECT_EQ(door.line.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
+    EXPECT_EQ(door.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
   }
 }
 

@@ -7,6 +7,7 @@ namespace doorkit {
 
 void Pause(Call& call, int seconds) {
   if (seconds <= 0) return;
+  call.machine.port.SendHeldOutput();  // what came before the pause is on the line during it
   call.machine.console.Present();
   platform::Pause(call.machine.clock, seconds);
 }
