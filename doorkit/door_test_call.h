@@ -103,7 +103,9 @@ inline std::string TextFile(const std::vector<std::string>& lines) {
 
 struct DoorCall {
   // Writes nosc1.cfg and DOOR.SYS into the scratch directory; StartUp() runs the start-up.
-  explicit DoorCall(std::vector<std::string> doorSys = DoorSysLines()) {
+  // `lineType` is the caller's socket type (see CallerLine).
+  explicit DoorCall(std::vector<std::string> doorSys = DoorSysLines(), int lineType = SOCK_STREAM)
+      : line(lineType) {
     call.identity = {"NOSC", "Noosecraft", " v1.2"};
     machine.files.WriteAll("nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
     machine.files.WriteAll("DOOR.SYS", TextFile(doorSys));
