@@ -1,7 +1,7 @@
 // The DOS clock texts, the BIOS tick count, the real clock and Pause. The real clock reads
-// local time with localtime_r after tzset() so a TZ set for the node is honoured, measures
-// elapsed time on CLOCK_MONOTONIC, and waits in poll(); a signal ends a wait early so the
-// caller sees a hang-up flag at once.
+// local time with localtime_r in the zone tzset() found when the clock was made, so a TZ set
+// for the node is honoured, measures elapsed time on CLOCK_MONOTONIC, and waits in poll(); a
+// signal ends a wait early so the caller sees a hang-up flag at once.
 #include "platform/system/clock.h"
 
 #include <poll.h>
@@ -47,10 +47,13 @@ std::int32_t TimerTicks(const LocalTime& t) {
   return static_cast<std::int32_t>(ms * 182 / 10'000);
 }
 
+SystemClock::SystemClock() {
+  tzset();
+}
+
 LocalTime SystemClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tzset();
   std::tm parts{};
   localtime_r(&now.tv_sec, &parts);
   LocalTime t;

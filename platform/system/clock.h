@@ -46,6 +46,9 @@ class Clock {
 // The real clock: localtime_r, CLOCK_MONOTONIC and poll().
 class SystemClock final : public Clock {
  public:
+  // Reads the node's time zone (TZ, else /etc/localtime) once: the door reads the clock
+  // many times a second, and each tzset() looks at the zone file again.
+  SystemClock();
   LocalTime Now() override;
   std::int64_t MonotonicMs() override;
   bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
