@@ -12,10 +12,11 @@
 namespace doorkit {
 
 struct CommandLine {
-  std::string whole;      // leading blanks removed, upper case
-  std::string firstWord;  // the configuration file's path, trimmed
-  bool local = false;     // "LOCAL" anywhere
-  bool fossil = false;    // "/FD" anywhere
+  std::string whole;             // leading blanks removed, upper case
+  std::string firstWord;         // the configuration file's path, trimmed
+  std::string firstWordAsTyped;  // the same as the BBS spelled it
+  bool local = false;            // "LOCAL" anywhere
+  bool fossil = false;           // "/FD" anywhere
   std::int16_t irqNumber = 0;
 };
 
