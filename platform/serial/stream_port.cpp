@@ -462,7 +462,13 @@ void StreamPort::SendText(std::string_view text) {
     const std::size_t piece = std::min(text.size(), kHeldLimit - held_.size());
     Hold(text.substr(0, piece));
     text.remove_prefix(piece);
-    if ((!coalescing_ || held_.size() >= kCoalesceLimit) && !WriteHeld()) return;
+    if (!coalescing_) {
+      if (!WriteHeld()) return;
+    } else if (held_.size() >= kCoalesceLimit && LineGone()) {
+      // A screenful has piled up: it goes out now, after a look for the caller's XOFF.
+      RaiseCarrierLoss();
+      return;
+    }
   }
 }
 

@@ -266,6 +266,47 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
   }
 }
 
+// Coalesced output stays off the line until the door looks at it, a screenful or more goes
+// at once, and a caller's XOFF holds either until XON.
+TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
+  for (const std::size_t size : {std::size_t{9}, StreamPort::kCoalesceLimit * 5 / 2}) {
+    for (const bool xoff : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (xoff ? " bytes after XOFF" : " bytes"));
+      Link link(GetParam(), clock);
+      link.Open();
+      StreamPort& port = *link.port;
+      port.SetCoalescing(true);
+      if (xoff) {
+        Send(link.peer, std::string{kXoff} + "k");
+        ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+      }
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+      port.SendText(text);
+      if (xoff) {
+        EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
+        Send(link.peer, std::string{kXon});
+        if (GetParam() == Backend::kFossilSocket) {
+          ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+        }
+      } else {
+        EXPECT_EQ(Readable(link.peer), size >= StreamPort::kCoalesceLimit)
+            << "a short text before the door looked, or a long one held back";
+      }
+      std::string got;
+      while (got.size() < size) {
+        ASSERT_FALSE(port.CarrierLost());  // the door's look at the line
+        if (!Readable(link.peer, kPatienceMs)) break;
+        char buffer[65536];
+        const ssize_t n = ::read(link.peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(got, text);
+    }
+  }
+}
+
 TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
   testing::ManualClock manual;
   Link link(GetParam(), manual);
