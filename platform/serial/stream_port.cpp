@@ -299,12 +299,18 @@ void StreamPort::Accept(std::string_view bytes) {
 
 void StreamPort::Pump() {
   if (in_ < 0 || gone_) return;
-  pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
-  nfds_t count = out_ == in_ ? 1 : 2;
-  if (::poll(fds, count, 0) <= 0) return;
-  if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
-  if (fds[0].revents & POLLNVAL) gone_ = true;
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  // One socket both ways is read at once: its receive says all a poll would (nothing yet, end
+  // of file, a reset, a closed descriptor). Anything else is polled first, the output side
+  // too when it is another descriptor.
+  const bool oneSocket = inKind_ == Kind::kSocket && out_ == in_;
+  if (!oneSocket) {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
+    nfds_t count = out_ == in_ ? 1 : 2;
+    if (::poll(fds, count, 0) <= 0) return;
+    if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
+    if (fds[0].revents & POLLNVAL) gone_ = true;
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  }
   for (int reads = 0; reads < kReadsPerPump; ++reads) {
     std::uint8_t buffer[4096];
     long n = inKind_ == Kind::kSocket ? ::recv(in_, buffer, sizeof buffer, MSG_DONTWAIT)
@@ -312,6 +318,8 @@ void StreamPort::Pump() {
     if (n > 0) {
       Receive(buffer, n);
       if (gone_) return;
+      // Less than asked for: the socket held no more, and the next look reads what comes.
+      if (oneSocket && static_cast<std::size_t>(n) < sizeof buffer) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
