@@ -12,6 +12,8 @@
 #include "doorkit/end_call.h"
 #include "doorkit/input.h"
 #include "doorkit/port.h"
+#include "doorkit/sysop_keys.h"
+#include "doorkit/sysop_test_script.h"
 #include "doorkit/timing.h"
 #include "screen/show_text.h"
 
@@ -44,21 +46,29 @@ std::vector<std::string> Records(int fd) {
 TEST(OutputOnTheLine, EverythingShownIsOnTheLineWhenTheDoorWaitsOrEnds) {
   struct Case {
     const char* name;
-    std::function<void(Call&)> wait;
+    std::function<void(DoorCall&)> wait;
     const char* alsoAtEnd;  // nullptr: the call goes on
   };
   const Case cases[] = {
-      {"a line read", [](Call& c) { InputLine(c, LineInput{}); }, nullptr},
-      {"press ENTER", [](Call& c) { PressEnter(c); }, nullptr},
-      {"a pause", [](Call& c) { Pause(c, 1); }, nullptr},
-      {"a wait for another node's lock", [](Call& c) { CarrierWatchingWait(c)(200); }, nullptr},
-      {"a wait for the sysop's key", [](Call& c) { WaitForLocalKey(c, 1); }, nullptr},
-      {"the end of the call", [](Call& c) { EndCall(c, "Y"); }, "Thank you for using"},
-      {"the error trap", [](Call& c) { ReportError(c, 5, 0, "a test"); }, ""},
+      {"a line read", [](DoorCall& d) { InputLine(d.call, LineInput{}); }, nullptr},
+      {"press ENTER", [](DoorCall& d) { PressEnter(d.call); }, nullptr},
+      {"a pause", [](DoorCall& d) { Pause(d.call, 1); }, nullptr},
+      {"a wait for another node's lock", [](DoorCall& d) { CarrierWatchingWait(d.call)(200); },
+       nullptr},
+      {"a wait for the sysop's key", [](DoorCall& d) { WaitForLocalKey(d.call, 1); }, nullptr},
+      {"the sysop's shell",
+       [](DoorCall& d) {
+         // The door sleeps in the shell: the caller looks at the line meanwhile.
+         d.machine.shell.onRun = [&d] { d.machine.clock.onWait(); };
+         HandleSysopKey(d.call, KeyCode(testing::Key(testing::kF5)));
+       },
+       nullptr},
+      {"the end of the call", [](DoorCall& d) { EndCall(d.call, "Y"); }, "Thank you for using"},
+      {"the error trap", [](DoorCall& d) { ReportError(d.call, 5, 0, "a test"); }, ""},
       {"the time limit",
-       [](Call& c) {
-         c.door.minutesLeft = 1;
-         InputLine(c, LineInput{});
+       [](DoorCall& d) {
+         d.call.door.minutesLeft = 1;
+         InputLine(d.call, LineInput{});
        },
        "your time has expired"},
   };
@@ -78,12 +88,12 @@ TEST(OutputOnTheLine, EverythingShownIsOnTheLineWhenTheDoorWaitsOrEnds) {
     };
     ShowScreen(door.call, mark);
     if (c.alsoAtEnd) {
-      EXPECT_EQ(door.RunToEnd([&] { c.wait(door.call); }), 0);
+      EXPECT_EQ(door.RunToEnd([&] { c.wait(door); }), 0);
       const std::string atEnd = atFirstWait + door.line.Received();
       EXPECT_NE(atEnd.find(mark), std::string::npos) << "once the call has ended";
       EXPECT_NE(atEnd.find(c.alsoAtEnd), std::string::npos);
     } else {
-      c.wait(door.call);
+      c.wait(door);
     }
     if (waited) {
       EXPECT_NE(atFirstWait.find(mark), std::string::npos) << "when the door first slept";

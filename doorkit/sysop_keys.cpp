@@ -183,6 +183,7 @@ void ShellToDos(Call& call) {
   local.SetWindow(1, platform::TextScreen::kRows);
   local.ClearWindow(kLightGreyOnBlack);
   local.SetCursor(1, 1);
+  call.machine.port.SendHeldOutput();  // the caller reads why they wait while the shell runs
   call.machine.shell.Run(call.machine.console);
   local.ClearWindow(kLightGreyOnBlack);
   local.SetCursor(1, 1);
