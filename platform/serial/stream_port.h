@@ -139,10 +139,16 @@ class StreamPort final : public SerialPort {
     const char* data() const { return bytes_.data() + start_; }
     void append(std::string_view text) { bytes_.append(text); }
     // Takes `count` bytes off the front; the rest moves down only once half of it is gone.
+    // Emptied, it keeps room for a short text and gives a screenful's back, so an idle node
+    // holds no more than it did before its last screen.
     void Consume(std::size_t count) {
       start_ += count;
       if (start_ == bytes_.size()) {
-        bytes_.clear();
+        if (bytes_.capacity() > kKeptRoom) {
+          std::string().swap(bytes_);
+        } else {
+          bytes_.clear();
+        }
         start_ = 0;
       } else if (start_ * 2 >= bytes_.size()) {
         bytes_.erase(0, start_);
@@ -151,6 +157,7 @@ class StreamPort final : public SerialPort {
     }
 
    private:
+    static constexpr std::size_t kKeptRoom = 1024;
     std::string bytes_;
     std::size_t start_ = 0;
   };
