@@ -1,9 +1,21 @@
-/* The least a door can do, the baseline door_bench holds hangdoor against: one byte to the
- * caller on standard output, then every byte the caller types echoed back, until an "n" (the
- * answer hangdoor's last prompt takes) ends the program. It blocks in read() between keys. */
+/* The least a door can do, the baseline door_bench holds hangdoor against.
+ *
+ * Without arguments: one byte to the caller on standard output, then every byte the caller
+ * types echoed back, until an "n" (the answer hangdoor's last prompt takes) ends the program.
+ *
+ * With a replay file (door_bench writes it from a recorded call of hangdoor): the screens
+ * hangdoor sent, each in one write. The file is a run of steps, each the keys that bring the
+ * screen (a 32-bit length and the bytes) and then the screen (the same); the first step has no
+ * keys and is sent at once. The program reads keys until they end with the next step's keys,
+ * writes that step's screen and ends after the last step, or, given a step number after the
+ * file, goes on from that step for ever. It blocks in read() between keys. */
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
-int main(void) {
+static int Echo(void) {
   char byte = ' ';
   if (write(1, &byte, 1) != 1) return 1;
   for (;;) {
@@ -11,4 +23,52 @@ int main(void) {
     if (n <= 0 || byte == 'n' || byte == 'N') return 0;
     if (write(1, &byte, 1) != 1) return 1;
   }
+}
+
+static int WriteAll(const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(1, bytes, length);
+    if (n <= 0) return 1;
+    bytes += n;
+    length -= (size_t)n;
+  }
+  return 0;
+}
+
+static int Replay(const char* path, int loopFrom) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return 2;
+  const off_t size = lseek(fd, 0, SEEK_END);
+  char* file = malloc((size_t)size + 1);
+  if (file == NULL || pread(fd, file, (size_t)size, 0) != size) return 2;
+  close(fd);
+  char typed[256];
+  size_t typedLength = 0;
+  off_t loopAt = -1;
+  for (off_t at = 0, step = 0; at < size || loopAt >= 0; ++step) {
+    if (at >= size) at = loopAt;
+    if ((int)step == loopFrom) loopAt = at;
+    uint32_t keyLength = 0;
+    uint32_t screenLength = 0;
+    memcpy(&keyLength, file + at, 4);
+    const char* keys = file + at + 4;
+    memcpy(&screenLength, keys + keyLength, 4);
+    const char* screen = keys + keyLength + 4;
+    at += 8 + keyLength + screenLength;
+    while (typedLength < keyLength ||
+           memcmp(typed + typedLength - keyLength, keys, keyLength) != 0) {
+      if (typedLength == sizeof typed) typedLength = 0;
+      const ssize_t n = read(0, typed + typedLength, sizeof typed - typedLength);
+      if (n <= 0) return 0;
+      typedLength += (size_t)n;
+    }
+    typedLength = 0;
+    if (WriteAll(screen, screenLength) != 0) return 1;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Echo();
+  return Replay(argv[1], argc > 2 ? atoi(argv[2]) : -1);
 }

@@ -8,7 +8,9 @@
 // /proc/PID/stat, run time from /proc/PID/task/*/schedstat, voluntary context switches from
 // /proc/PID/task/*/status), memory of the idle node (/proc/PID/smaps_rollup) and key to exit
 // at the last prompt (the key sent to the process gone). Run by hand; see bench/README.md.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,6 +67,13 @@ struct Options {
   int exits = 3;
   bool ptyConsole = false;
   std::string smapsFile;
+  std::string telnet = HANGTELNET_BINARY;
+  int rounds = 5;
+  int cycles = 20;
+  int games = 64;
+  double crowdSeconds = 3;
+  bool node = true;  // the start-up, echo, idle and memory figures
+  bool play = true;  // the scripted game
 };
 
 void Usage() {
@@ -79,7 +89,13 @@ void Usage() {
       "  --console   the sysop's console: none (headless) or a pseudo-terminal (default none)\n"
       "  --smaps     write the idle door's /proc/PID/smaps to FILE, and to FILE.beside\n"
       "              with a second node idle beside it\n"
-      "  --door, --bare, --data  the programs measured and the category files used\n");
+      "  --door, --bare, --data  the programs measured and the category files used\n"
+      "  --rounds    scripted games of each program on each line, taken in turns (default 5)\n"
+      "  --cycles    help, help, board screens played in each scripted game (default 20)\n"
+      "  --games     games played at once for the screens-a-second figure (default 64)\n"
+      "  --crowd     seconds those games are counted for (default 3)\n"
+      "  --only      node or play: the node's figures or the scripted game's alone\n"
+      "  --telnet    the hangtelnet the telnet game goes through\n");
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -111,6 +127,20 @@ Options ParseOptions(int argc, char** argv) {
       options.bare = value;
     } else if (flag == "--data") {
       options.data = value;
+    } else if (flag == "--rounds") {
+      options.rounds = std::max(1, std::stoi(value));
+    } else if (flag == "--cycles") {
+      options.cycles = std::max(1, std::stoi(value));
+    } else if (flag == "--games") {
+      options.games = std::max(1, std::stoi(value));
+    } else if (flag == "--crowd") {
+      options.crowdSeconds = std::stod(value);
+    } else if (flag == "--telnet") {
+      options.telnet = value;
+    } else if (flag == "--only") {
+      if (value != "node" && value != "play") Fail("--only takes node or play");
+      options.node = value == "node";
+      options.play = value == "play";
     } else {
       Usage();
       Fail("unknown option " + flag);
@@ -533,12 +563,489 @@ void Report(const Options& options, const Figures& bare, const Figures& door) {
       kb(door.besideSecond.privateKb), "kB", "%.0f");
 }
 
+// ---- a scripted game: hangdoor, and bare_door replaying the screens hangdoor sent ----
+
+// One step of the caller's script: the keys typed, and the text that ends the screen they
+// bring (empty: the program exits).
+struct Step {
+  std::string keys;
+  std::string marker;
+  enum Kind { kFirst, kMenu, kHelp, kTurn, kTopTen, kExit } kind;
+};
+
+// A call: the first screen, the category list, a category; then `cycles` times the two help
+// pages and the board again; then quitting, and the top ten or no top ten.
+std::vector<Step> GameScript(int cycles, bool topTen) {
+  std::vector<Step> script = {{"", "Ansi Music (Y,N) > ", Step::kFirst},
+                              {"n\r", "Please select a category? [Q=Quit] > ", Step::kMenu},
+                              {"1\r", "Guess a Letter? > ", Step::kMenu}};
+  for (int i = 0; i < cycles; ++i) {
+    script.push_back({"@\r", "to Continue ", Step::kHelp});
+    script.push_back({"\r", "to Continue ", Step::kHelp});
+    script.push_back({"\r", "Guess a Letter? > ", Step::kTurn});
+  }
+  script.push_back({"!\r", "Top Ten List? [Y/n] > ", Step::kMenu});
+  if (topTen) {
+    script.push_back({"y", "to Continue ", Step::kTopTen});
+    script.push_back({"\r", "", Step::kExit});
+  } else {
+    script.push_back({"n", "", Step::kExit});
+  }
+  return script;
+}
+constexpr std::size_t kFirstCycleStep = 3;
+
+struct Started {
+  pid_t pid = -1;
+  Nanos execAt = 0;
+};
+
+// Starts a program with `connection` as its standard input and output, in `dir`, headless.
+Started Start(const std::vector<std::string>& args, int connection, const std::string& dir) {
+  int stamp[2];
+  if (::pipe2(stamp, O_CLOEXEC) != 0) Fail("pipe2");
+  Started started;
+  started.pid = ::fork();
+  if (started.pid < 0) Fail("fork");
+  if (started.pid == 0) {
+    ::dup2(connection, 0);
+    ::dup2(connection, 1);
+    ::setsid();
+    ::setenv("HANGDOOR_CONSOLE", "none", 1);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const Nanos execAt = Now();
+    (void)!::write(stamp[1], &execAt, sizeof execAt);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(stamp[1]);
+  if (::read(stamp[0], &started.execAt, sizeof started.execAt) != sizeof started.execAt) {
+    Fail("no exec time");
+  }
+  ::close(stamp[0]);
+  return started;
+}
+
+// The bench's end of one call: the caller's connection, and the program when the bench
+// started it itself (a telnet call's door belongs to hangtelnet).
+class Caller {
+ public:
+  Caller(int fd, Started program, bool answerProbe)
+      : fd_(fd), program_(program), answerProbe_(answerProbe) {
+    if (program_.pid > 0) {
+      pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, program_.pid, 0));
+      if (pidFd_ < 0) Fail("pidfd_open");
+    }
+  }
+  ~Caller() {
+    if (program_.pid > 0 && !exited_) {
+      ::kill(program_.pid, SIGKILL);
+      ::waitpid(program_.pid, nullptr, 0);
+    }
+    if (pidFd_ >= 0) ::close(pidFd_);
+    ::close(fd_);
+  }
+  Caller(const Caller&) = delete;
+  Caller& operator=(const Caller&) = delete;
+
+  int Fd() const { return fd_; }
+  pid_t Pid() const { return program_.pid; }
+  Nanos ExecAt() const { return program_.execAt; }
+  bool Ended() const { return exited_ || (program_.pid <= 0 && closed_); }
+
+  void Type(const std::string& keys) {
+    if (!keys.empty() &&
+        ::send(fd_, keys.data(), keys.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(keys.size())) {
+      Fail("send to the node failed");
+    }
+  }
+
+  // Reads what has come, waiting up to `ms`; the time of the read.
+  Nanos Pump(int ms) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
+    ::poll(fds, pidFd_ >= 0 ? 2 : 1, ms);
+    const Nanos at = Now();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeBytes();
+    if (pidFd_ >= 0 && (fds[1].revents & POLLIN) && !exited_) {
+      ::waitpid(program_.pid, nullptr, 0);
+      exited_ = true;
+    }
+    return at;
+  }
+
+  // Takes what the connection holds now.
+  void TakeBytes() {
+    char buffer[65536];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) closed_ = true;
+    if (n <= 0) return;
+    received_.append(buffer, static_cast<std::size_t>(n));
+    if (answerProbe_ && received_.find("\x1B[6n", probeUpTo_) != std::string::npos) {
+      probeUpTo_ = received_.size();
+      Type("\x1B[1;1R");
+    }
+    // Only the last bytes can begin a probe that the next read completes.
+    probeUpTo_ =
+        std::max(probeUpTo_, received_.size() - std::min<std::size_t>(received_.size(), 3));
+  }
+
+  // The step's marker after what the last one found, moving past it.
+  bool Seen(const Step& step) {
+    if (step.marker.empty()) return Ended();
+    const std::size_t found = received_.find(step.marker, consumed_);
+    if (found == std::string::npos) return false;
+    consumed_ = found + step.marker.size();
+    return true;
+  }
+
+  // Types the step's keys and waits for its screen; the time from the keys to the read that
+  // completed it.
+  Nanos Play(const Step& step) {
+    const Nanos sent = Now();
+    Type(step.keys);
+    const Nanos deadline = sent + Nanos{20'000'000'000};
+    for (Nanos at = sent;;) {
+      if (Seen(step)) return at - sent;
+      if (Ended() || Now() > deadline) Fail("never saw \"" + step.marker + "\"");
+      at = Pump(100);
+    }
+  }
+
+  // Serves until nothing has come for `quietMs`; the bytes since the last Screen.
+  std::string Screen(int quietMs) {
+    for (std::size_t size = received_.size();;) {
+      Pump(quietMs);
+      if (received_.size() == size) break;
+      size = received_.size();
+    }
+    std::string screen = received_.substr(screenStart_);
+    screenStart_ = received_.size();
+    consumed_ = received_.size();
+    return screen;
+  }
+  std::size_t ReceivedSize() const { return received_.size(); }
+
+ private:
+  int fd_;
+  int pidFd_ = -1;
+  Started program_;
+  bool answerProbe_;
+  bool exited_ = false;
+  bool closed_ = false;
+  std::string received_;
+  std::size_t consumed_ = 0;
+  std::size_t probeUpTo_ = 0;
+  std::size_t screenStart_ = 0;
+};
+
+std::pair<int, int> SocketPair() {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
+  return {pair[0], pair[1]};
+}
+
+// A replay file for bare_door: every step's keys and the screen hangdoor answered them with.
+void WriteReplay(const fs::path& path, const std::vector<Step>& script,
+                 const std::vector<std::string>& screens) {
+  std::string bytes;
+  const auto put = [&](const std::string& piece) {
+    const auto length = static_cast<std::uint32_t>(piece.size());
+    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+    bytes += piece;
+  };
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    put(script[i].keys);
+    put(i < screens.size() ? screens[i] : std::string());
+  }
+  WriteWhole(path, bytes);
+}
+
+// The programs of the scripted game and what they need.
+class Players {
+ public:
+  explicit Players(const Options& options) : options_(options), game_(options) {
+    std::string pattern = (fs::temp_directory_path() / "door-bench-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+    scratch_ = pattern;
+    Record();
+    StartTelnet();
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      Fail("listen");
+    }
+    barePort_ = ntohs(address.sin_port);
+  }
+  ~Players() {
+    if (telnetPid_ > 0) {
+      ::kill(telnetPid_, SIGTERM);
+      ::waitpid(telnetPid_, nullptr, 0);
+    }
+    if (listener_ >= 0) ::close(listener_);
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  const std::vector<std::string>& Screens() const { return screens_; }
+
+  // A call over a socketpair; `topTen` picks the replay that ends with the top ten.
+  std::unique_ptr<Caller> Local(bool door, bool topTen, bool crowd = false) {
+    auto [theirs, ours] = SocketPair();
+    Started started;
+    if (door) {
+      nodes_.push_back(std::make_unique<NodeDirectory>(options_));
+      started = Start({options_.door, "nosc1.cfg", "/FD"}, theirs, nodes_.back()->Path().string());
+    } else {
+      std::vector<std::string> args = {options_.bare, Replay(crowd ? 2 : topTen ? 1 : 0)};
+      if (crowd) args.push_back(std::to_string(kFirstCycleStep));
+      started = Start(args, theirs, ".");
+    }
+    ::close(theirs);
+    return std::make_unique<Caller>(ours, started, door);
+  }
+
+  // A call over loopback TCP: through hangtelnet for the door, to bare_door on the accepted
+  // socket for the replay.
+  std::unique_ptr<Caller> Telnet(bool door) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(door ? telnetPort_ : barePort_));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      Fail("connect: " + std::string(strerror(errno)));
+    }
+    Started started;
+    if (!door) {
+      const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted < 0) Fail("accept");
+      started = Start({options_.bare, Replay(0)}, accepted, ".");
+      ::close(accepted);
+    }
+    return std::make_unique<Caller>(fd, started, door);
+  }
+
+  void ForgetNodes() { nodes_.clear(); }
+
+ private:
+  std::string Replay(int which) const {
+    return (scratch_ / ("replay" + std::to_string(which))).string();
+  }
+
+  // One call of hangdoor, every screen kept whole, for bare_door to replay.
+  void Record() {
+    const std::vector<Step> script = GameScript(options_.cycles, true);
+    std::unique_ptr<Caller> call = Local(true, true);
+    for (const Step& step : script) {
+      call->Play(step);
+      screens_.push_back(call->Screen(step.kind == Step::kTopTen ? 200 : 50));
+    }
+    nodes_.clear();
+    WriteReplay(scratch_ / "replay1", script, screens_);
+    const std::vector<Step> noTopTen = GameScript(options_.cycles, false);
+    std::vector<std::string> noTopTenScreens(screens_.begin(),
+                                             screens_.begin() + (noTopTen.size() - 1));
+    noTopTenScreens.emplace_back();
+    WriteReplay(scratch_ / "replay0", noTopTen, noTopTenScreens);
+    const std::vector<Step> crowd = GameScript(1, false);
+    WriteReplay(scratch_ / "replay2", std::vector<Step>(crowd.begin(), crowd.begin() + 6),
+                std::vector<std::string>(screens_.begin(), screens_.begin() + 6));
+  }
+
+  void StartTelnet() {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) Fail("pipe2");
+    telnetPid_ = ::fork();
+    if (telnetPid_ == 0) {
+      ::dup2(out[1], 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::setenv("HANGDOOR_CONSOLE", "none", 1);
+      ::execl(options_.telnet.c_str(), "hangtelnet", "--port", "0", "--hangdoor",
+              options_.door.c_str(), "--game", game_.Path().c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    const std::size_t colon = line.find("127.0.0.1:");
+    if (colon == std::string::npos) Fail("hangtelnet did not say its port: " + line);
+    telnetPort_ = std::atoi(line.c_str() + colon + 10);
+  }
+
+  const Options& options_;
+  NodeDirectory game_;
+  fs::path scratch_;
+  std::vector<std::string> screens_;
+  std::vector<std::unique_ptr<NodeDirectory>> nodes_;
+  pid_t telnetPid_ = -1;
+  int telnetPort_ = 0;
+  int listener_ = -1;
+  int barePort_ = 0;
+};
+
+struct PlayFigures {
+  std::vector<Nanos> firstScreen;
+  std::vector<Nanos> turns;  // the board again, at the letter prompt
+  std::vector<Nanos> helps;
+  std::vector<Nanos> telnetTurns;
+  std::vector<Nanos> telnetHelps;
+  std::vector<Nanos> telnetExits;
+  std::vector<double> cpuPerScreenMs;
+  double helpBytes = 0;
+  Nanos helpTime = 0;
+  double topTenBytes = 0;
+  Nanos topTenTime = 0;
+  double crowdScreensPerSecond = 0;
+};
+
+// Plays one call through its script; what it measured goes into `figures`.
+void PlayCall(Caller& call, const std::vector<Step>& script,
+              const std::vector<std::string>& screens, bool telnet, PlayFigures& figures) {
+  CpuReading before;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const Step& step = script[i];
+    if (i == kFirstCycleStep && call.Pid() > 0) before = ReadCpu(call.Pid());
+    const Nanos took = call.Play(step);
+    if (step.kind == Step::kFirst && !telnet) figures.firstScreen.push_back(Now() - call.ExecAt());
+    if (step.kind == Step::kTurn) (telnet ? figures.telnetTurns : figures.turns).push_back(took);
+    if (step.kind == Step::kHelp) {
+      (telnet ? figures.telnetHelps : figures.helps).push_back(took);
+      if (!telnet) {
+        figures.helpBytes += static_cast<double>(screens[i].size());
+        figures.helpTime += took;
+      }
+    }
+    if (step.kind == Step::kTopTen) {
+      figures.topTenBytes += static_cast<double>(screens[i].size());
+      figures.topTenTime += took;
+    }
+    if (step.kind == Step::kExit && telnet) figures.telnetExits.push_back(took);
+    if (i + 1 < script.size() && script[i + 1].kind == Step::kMenu && i >= kFirstCycleStep &&
+        call.Pid() > 0) {
+      const CpuReading after = ReadCpu(call.Pid());
+      const int screensPlayed = static_cast<int>(i + 1 - kFirstCycleStep);
+      figures.cpuPerScreenMs.push_back(Ms(after.runTime - before.runTime) / screensPlayed);
+    }
+  }
+  if (!call.Ended()) call.Play({"", "", Step::kExit});
+}
+
+// `games` calls at once, each at the letter prompt, going round help, help, board for
+// `seconds`: the screens all of them got a second.
+double Crowd(Players& players, bool door, int games, double seconds) {
+  std::vector<std::unique_ptr<Caller>> calls;
+  for (int i = 0; i < games; ++i) calls.push_back(players.Local(door, false, true));
+  const std::vector<Step> script = GameScript(1, false);
+  std::vector<std::size_t> at(calls.size(), 0);
+  std::vector<pollfd> fds(calls.size());
+  long counted = 0;
+  Nanos countFrom = 0;
+  Nanos countUntil = 0;
+  for (;;) {
+    const bool allPlaying =
+        std::all_of(at.begin(), at.end(), [](std::size_t s) { return s >= kFirstCycleStep; });
+    if (allPlaying && countFrom == 0) {
+      countFrom = Now();
+      countUntil = countFrom + static_cast<Nanos>(seconds * 1e9);
+    }
+    if (countFrom != 0 && Now() >= countUntil) break;
+    for (std::size_t i = 0; i < calls.size(); ++i) fds[i] = {calls[i]->Fd(), POLLIN, 0};
+    if (::poll(fds.data(), fds.size(), 20'000) <= 0) Fail("the games stopped");
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      calls[i]->TakeBytes();
+      if (calls[i]->Ended()) Fail("a game ended");
+      while (calls[i]->Seen(script[at[i]])) {
+        if (countFrom != 0 && at[i] >= kFirstCycleStep) ++counted;
+        at[i] = at[i] + 1 == kFirstCycleStep + 3 ? kFirstCycleStep : at[i] + 1;
+        calls[i]->Type(script[at[i]].keys);
+      }
+    }
+  }
+  const double rate = static_cast<double>(counted) / (static_cast<double>(Now() - countFrom) / 1e9);
+  calls.clear();
+  players.ForgetNodes();
+  return rate;
+}
+
+void PlayRow(const char* label, double bare, double door, const char* unit, const char* format) {
+  char bareText[32];
+  char doorText[32];
+  std::snprintf(bareText, sizeof bareText, format, bare);
+  std::snprintf(doorText, sizeof doorText, format, door);
+  std::printf("%-40s %12s %12s %9.2f  %s\n", label, bareText, doorText,
+              bare > 0 ? door / bare : 0.0, unit);
+}
+
+void MeasurePlay(const Options& options) {
+  Players players(options);
+  PlayFigures figures[2];  // bare, door
+  const std::vector<Step> scripts[2] = {GameScript(options.cycles, false),
+                                        GameScript(options.cycles, true)};
+  for (int round = 0; round < options.rounds; ++round) {
+    // Taken in turns, the first program changing every round, so both see the same machine.
+    for (int k = 0; k < 2; ++k) {
+      const bool door = (k + round) % 2 == 1;
+      PlayFigures& f = figures[door ? 1 : 0];
+      PlayCall(*players.Local(door, true), scripts[1], players.Screens(), false, f);
+      PlayCall(*players.Telnet(door), scripts[0], players.Screens(), true, f);
+      players.ForgetNodes();
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    const bool door = (k + options.rounds) % 2 == 1;
+    figures[door ? 1 : 0].crowdScreensPerSecond =
+        Crowd(players, door, options.games, options.crowdSeconds);
+  }
+  const PlayFigures& bare = figures[0];
+  const PlayFigures& door = figures[1];
+  std::printf("\nscripted game: %d rounds of %d cycles (help, help, board), %d games at once\n",
+              options.rounds, options.cycles, options.games);
+  std::printf("%-40s %12s %12s %9s\n", "", "bare replay", "hangdoor", "ratio");
+  const auto p50 = [](const std::vector<Nanos>& v) { return Ms(Percentile(v, 0.5)); };
+  PlayRow("first screen, exec to its prompt, p50", p50(bare.firstScreen), p50(door.firstScreen),
+          "ms", "%.3f");
+  PlayRow("game turn (board again) p50", p50(bare.turns), p50(door.turns), "ms", "%.3f");
+  PlayRow("help screen p50", p50(bare.helps), p50(door.helps), "ms", "%.3f");
+  PlayRow("telnet game turn p50", p50(bare.telnetTurns), p50(door.telnetTurns), "ms", "%.3f");
+  PlayRow("telnet help screen p50", p50(bare.telnetHelps), p50(door.telnetHelps), "ms", "%.3f");
+  PlayRow("telnet key to exit p50", p50(bare.telnetExits), p50(door.telnetExits), "ms", "%.3f");
+  std::vector<double> bareCpu = bare.cpuPerScreenMs;
+  std::vector<double> doorCpu = door.cpuPerScreenMs;
+  std::sort(bareCpu.begin(), bareCpu.end());
+  std::sort(doorCpu.begin(), doorCpu.end());
+  PlayRow("CPU per screen, median of calls", bareCpu[bareCpu.size() / 2],
+          doorCpu[doorCpu.size() / 2], "ms", "%.4f");
+  const auto mbps = [](double bytes, Nanos ns) {
+    return ns > 0 ? bytes / 1e6 / (static_cast<double>(ns) / 1e9) : 0.0;
+  };
+  PlayRow("help screens to one caller", mbps(bare.helpBytes, bare.helpTime),
+          mbps(door.helpBytes, door.helpTime), "MB/s", "%.2f");
+  PlayRow("top ten to one caller", mbps(bare.topTenBytes, bare.topTenTime),
+          mbps(door.topTenBytes, door.topTenTime), "MB/s", "%.2f");
+  PlayRow("games at once, screens a second", bare.crowdScreensPerSecond, door.crowdScreensPerSecond,
+          "per second", "%.0f");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   ::signal(SIGPIPE, SIG_IGN);
-  const Figures bare = Measure(options, false, false);
-  const Figures door = Measure(options, true, !options.smapsFile.empty());
-  Report(options, bare, door);
+  if (options.node) {
+    const Figures bare = Measure(options, false, false);
+    const Figures door = Measure(options, true, !options.smapsFile.empty());
+    Report(options, bare, door);
+  }
+  if (options.play) MeasurePlay(options);
 }

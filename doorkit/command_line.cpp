@@ -31,6 +31,7 @@ CommandLine ParseCommandLine(std::string_view raw, const platform::Environment& 
   CommandLine line;
   const std::size_t start = raw.find_first_not_of(' ');
   if (start != std::string_view::npos) line.whole = std::string(raw.substr(start));
+  line.firstWordAsTyped = line.whole.substr(0, line.whole.find(' '));
   line.whole = platform::UpperCase(line.whole);
 
   const std::vector<std::string_view> words = Words(line.whole);

@@ -19,10 +19,11 @@ namespace doorkit {
 inline constexpr std::string_view kDropFileOption = "--DROP-FILE";
 
 struct CommandLine {
-  std::string whole;      // leading blanks removed, upper case
-  std::string firstWord;  // the configuration file's path, trimmed
-  bool local = false;     // "LOCAL" alone, or in a word after the path
-  bool fossil = false;    // "/FD" in a word after the path
+  std::string whole;             // leading blanks removed, upper case
+  std::string firstWord;         // the configuration file's path, trimmed
+  std::string firstWordAsTyped;  // the same as the BBS spelled it
+  bool local = false;            // "LOCAL" alone, or in a word after the path
+  bool fossil = false;           // "/FD" in a word after the path
   std::int16_t irqNumber = 0;
   // "--drop-file PATH" (or "--drop-file=PATH") after the path: the drop file to read instead of
   // the one line 1 of the configuration file names. Empty text when the option has no path.

@@ -45,6 +45,11 @@ class CountingPort final : public platform::SerialPort {
     Sync(0);
   }
   bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
+  void SetCoalescing(bool on) override { inner_.SetCoalescing(on); }
+  void SendHeldOutput() override {
+    inner_.SendHeldOutput();
+    Sync(0);
+  }
   bool IsOpen() const override { return inner_.IsOpen(); }
   int PollFd() const override { return inner_.PollFd(); }
   bool UseTelnetSocket(int fd) override { return inner_.UseTelnetSocket(fd); }
@@ -74,7 +79,9 @@ inline std::string TextFile(const std::vector<std::string>& lines) {
 
 struct DoorCall {
   // Writes nosc1.cfg and DOOR.SYS into the scratch directory; StartUp() runs the start-up.
-  explicit DoorCall(std::vector<std::string> doorSys = DoorSysLines()) {
+  // `lineType` is the caller's socket type (see CallerLine).
+  explicit DoorCall(std::vector<std::string> doorSys = DoorSysLines(), int lineType = SOCK_STREAM)
+      : line(lineType) {
     call.identity = {"NOSC", "Noosecraft", " v1.2"};
     machine.files.WriteAll("nosc1.cfg", "door.sys\r\nThe Test BBS\r\nSam\r\nSysop\r\n");
     machine.files.WriteAll("DOOR.SYS", TextFile(doorSys));
@@ -97,9 +104,15 @@ struct DoorCall {
     return -1;
   }
 
+  // What reached the caller since the last look, once the door has put the output it holds
+  // on the line, as it does before every wait.
+  std::string Received() {
+    port.SendHeldOutput();
+    return line.Received();
+  }
   // Everything sent to the caller so far.
   const std::string& Sent() {
-    sent += line.Received();
+    sent += Received();
     return sent;
   }
   std::string Row(int row) { return machine.console.Screen().RowText(row); }

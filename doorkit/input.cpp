@@ -124,6 +124,7 @@ void WaitForInput(Call& call, bool& trimmed) {
   platform::Machine& machine = call.machine;
   machine.console.Present();
   platform::SerialPort& port = machine.port;
+  port.SendHeldOutput();  // everything shown before the wait is on the line during it
   const bool remote = call.door.localMode == 0 && port.IsOpen();
   const bool held = remote && port.OutputHeld();
   if (remote && !held && (call.callerKeys.Ready() || port.BytesWaiting())) return;

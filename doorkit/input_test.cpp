@@ -488,7 +488,7 @@ TEST(PressEnter, PromptWaitsForOneKeyAndPutsTheCursorBack) {
     door.line.Type("x");
     door.machine.console.PushKey("x");
     PressEnter(door.call);
-    EXPECT_EQ(door.line.Received(), c.sent);
+    EXPECT_EQ(door.Received(), c.sent);
     EXPECT_EQ(door.call.display.cursorRow, c.row);
     EXPECT_EQ(door.call.display.cursorCol, c.col);
     // Only the prompt's own key goes without a new line: the next line read gets it again.

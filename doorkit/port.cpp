@@ -16,6 +16,8 @@ namespace doorkit {
 void OpenCallerPort(Call& call) {
   DoorState& door = call.door;
   std::int16_t& irqOrStatus = door.useFossil == 1 ? door.fossilStatus : door.irqNumber;
+  // Output is held until the door looks at the line or waits, so a screen goes out whole.
+  call.machine.port.SetCoalescing(true);
   // Data bits, parity and speed 0 leave the line as the BBS set it; flow control 3 is
   // XON/XOFF in both directions plus RTS/CTS.
   platform::SerialPort& port = call.machine.port;

@@ -63,10 +63,15 @@ void SetLocalCallValues(Call& call) {
 
 // A file that cannot be opened or lacks a line goes to the error trap as ever, its message
 // saying which file it was, where it is and what was wrong.
-void ReadConfiguration(Call& call) {
+void ReadConfiguration(Call& call, const std::string& asTyped) {
   config::NodeConfig node;
   try {
-    call.configFile.emplace(call.machine.files.OpenText(call.door.commandLine));
+    // The name as the BBS spelled it names the file on a Linux disk without a look through the
+    // directory; DOS's upper-case form is found whatever its case.
+    const bool typedIsThere =
+        asTyped != call.door.commandLine && call.machine.files.Exists(asTyped);
+    call.configFile.emplace(
+        call.machine.files.OpenText(typedIsThere ? asTyped : call.door.commandLine));
     node = config::ReadNodeConfig(*call.configFile, call.machine.env);
   } catch (const platform::DosError& error) {
     std::string reason = error.what();
@@ -227,7 +232,7 @@ void StartDoor(Call& call, std::string_view commandLine) {
     door.localMode = 1;
   } else {
     if (door.commandLine.empty()) NoConfigurationFile(call);
-    ReadConfiguration(call);
+    ReadConfiguration(call, line.firstWordAsTyped);
     if (line.dropFile) {
       call.caller.dropFilePath = *line.dropFile;
       call.dropFileOnCommandLine = true;

@@ -5,6 +5,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/end_call.h"
@@ -37,6 +40,36 @@ TEST(StartDoor, LocalCallReadsNothingAndSetsTheLocalValues) {
   DetectAnsi(door.call);
   EXPECT_EQ(caller.ansiFlag, -1);
   EXPECT_EQ(door.line.Received(), "");
+}
+
+TEST(StartDoor, TheConfigurationFileIsTheOneTheBbsNamedThenAnyCase) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // name on disk, BBS name in it
+    const char* commandLine;
+    const char* bbsRead;
+  } cases[] = {
+      {"as named", {{"nosc1.cfg", "Lower BBS"}}, "nosc1.cfg /FD", "Lower BBS"},
+      {"as named, beside its upper-case twin",
+       {{"nosc1.cfg", "Lower BBS"}, {"NOSC1.CFG", "Upper BBS"}},
+       "nosc1.cfg /FD",
+       "Lower BBS"},
+      {"named in upper case",
+       {{"nosc1.cfg", "Lower BBS"}, {"NOSC1.CFG", "Upper BBS"}},
+       "NOSC1.CFG /FD",
+       "Upper BBS"},
+      {"only in another case", {{"Nosc1.Cfg", "Mixed BBS"}}, "nosc1.cfg /FD", "Mixed BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.machine.files.Delete("nosc1.cfg");
+    for (const auto& [file, bbs] : c.files) {
+      std::ofstream(file, std::ios::binary) << "door.sys\r\n" << bbs << "\r\nSam\r\nSysop\r\n";
+    }
+    door.StartUp(c.commandLine);
+    EXPECT_EQ(door.call.caller.bbsName, c.bbsRead);
+  }
 }
 
 TEST(StartDoor, RemoteDoorSysCallOpensTheFossilPort) {
@@ -428,7 +461,7 @@ TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
       }
     };
     DetectAnsi(door.call);
-    sent += door.line.Received();
+    sent += door.Received();
     EXPECT_EQ(door.call.caller.ansiFlag, c.firstAnswer.empty() ? 0 : -1);
     EXPECT_EQ(door.call.door.callerCharset, c.result);
     EXPECT_EQ(second, c.asked);
@@ -439,7 +472,7 @@ TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
       EXPECT_EQ(sent, " \x1B[6n") << "the probe as it has always been";
     }
     door.call.machine.port.SendText("\xC9");
-    EXPECT_EQ(door.line.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
+    EXPECT_EQ(door.Received(), c.result == platform::CallerCharset::kUtf8 ? "\u2554" : "\xC9");
   }
 }
 

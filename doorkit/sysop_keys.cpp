@@ -195,6 +195,7 @@ void ShellToDos(Call& call) {
   local.SetWindow(1, platform::TextScreen::kRows);
   local.ClearWindow(kLightGreyOnBlack);
   local.SetCursor(1, 1);
+  call.machine.port.SendHeldOutput();  // the caller reads why they wait while the shell runs
   // A caller who hangs up, or a BBS that stops the node, does not wait for the sysop to
   // leave the shell: the interpreter is ended and then the call, by the carrier-loss road.
   call.machine.shell.Run(call.machine.console, [&call] {

@@ -12,6 +12,7 @@ namespace doorkit {
 
 void Pause(Call& call, int seconds) {
   if (seconds <= 0) return;
+  call.machine.port.SendHeldOutput();  // what came before the pause is on the line during it
   call.machine.console.Present();
   platform::Pause(call.machine.clock, seconds);
 }
@@ -19,6 +20,7 @@ void Pause(Call& call, int seconds) {
 void WaitForLocalKey(Call& call, int seconds) {
   platform::Machine& machine = call.machine;
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
+  machine.port.SendHeldOutput();
   for (;;) {
     if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();

@@ -2,6 +2,7 @@
 // new callers of different nodes apart.
 #include "game/player_file.h"
 
+#include <cstring>
 #include <limits>
 
 #include "doorkit/port.h"
@@ -10,7 +11,8 @@
 namespace game {
 namespace {
 
-// Records read at a time by the search: 29 kB.
+// Records read by the search's first read: 29 kB. Each read after it takes twice as many, so
+// a caller near the front costs one small read and one at the back a handful of large ones.
 constexpr std::int64_t kRecordsPerRead = 1024;
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
@@ -34,6 +36,20 @@ bool RecordHasName(std::string_view record, std::string_view key) {
 // the name, from 1; 0 when none.
 std::int64_t FindInBytes(std::string_view bytes, std::string_view key) {
   const std::int64_t count = PlayerRecordCount(static_cast<std::int64_t>(bytes.size()));
+  // A whole record carries the name exactly when its 25 name bytes are the key padded with
+  // blanks: one comparison of fixed length a record, no copy and no trimming.
+  if (key.size() <= static_cast<std::size_t>(kPlayerNameLength)) {
+    char padded[kPlayerNameLength];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, key.data(), key.size());
+    const std::int64_t whole = static_cast<std::int64_t>(bytes.size()) / kPlayerRecordLength;
+    const char* record = bytes.data();
+    for (std::int64_t n = 1; n <= whole; ++n, record += kPlayerRecordLength) {
+      if (std::memcmp(record, padded, sizeof padded) == 0) return n;
+    }
+    if (whole == count) return 0;
+    return RecordHasName(RecordAt(bytes, count), key) ? count : 0;
+  }
   for (std::int64_t n = 1; n <= count; ++n) {
     const std::size_t offset = static_cast<std::size_t>(n - 1) * kPlayerRecordLength;
     const std::string_view name = bytes.substr(offset, kPlayerNameLength);
@@ -96,10 +112,11 @@ std::int64_t FindPlayerRecord(std::string_view fileBytes, std::string_view key) 
 
 std::int64_t FindPlayerRecord(const platform::RecordFile& file, std::string_view key) {
   const std::int64_t count = CountRecords(file);
-  for (std::int64_t first = 1; first <= count; first += kRecordsPerRead) {
-    const std::string run = file.ReadRecords(first, kRecordsPerRead);
-    if (run.empty()) break;  // cut short by another program meanwhile
-    const std::int64_t n = FindInBytes(run, key);
+  std::int64_t run = kRecordsPerRead;
+  for (std::int64_t first = 1; first <= count; first += run, run *= 2) {
+    const std::string bytes = file.ReadRecords(first, run);
+    if (bytes.empty()) break;  // cut short by another program meanwhile
+    const std::int64_t n = FindInBytes(bytes, key);
     if (n != 0) return first + n - 1;
   }
   return 0;

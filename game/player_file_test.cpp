@@ -121,6 +121,22 @@ TEST_F(PlayerFileTest, FindsTheCallersRecord) {
   }
 }
 
+TEST_F(PlayerFileTest, FindsEveryCallerOfAFullFileWhereverTheSearchReadsIt) {
+  std::string file;
+  for (int n = 1; n <= 32'767; ++n) file += Rec("CALLER " + std::to_string(n), k500);
+  WriteFile(file);
+  const platform::testing::TestMachine machine;
+  // The ends of the search's reads, and the record on either side of each.
+  for (const int n : {1, 2, 1023, 1024, 1025, 3072, 3073, 7168, 7169, 15360, 15361, 32767}) {
+    const PlayerLookup lookup = LookUpPlayer(machine.files, "CALLER " + std::to_string(n));
+    EXPECT_TRUE(lookup.found) << n;
+    EXPECT_EQ(lookup.recordNumber, n);
+  }
+  const PlayerLookup stranger = LookUpPlayer(machine.files, "CALLER 32768");
+  EXPECT_FALSE(stranger.found);
+  EXPECT_EQ(stranger.recordNumber, 32'768);
+}
+
 struct SaveCase {
   const char* label;
   std::string file;

@@ -30,6 +30,14 @@ struct CodeCharacter {
 constexpr std::array<CodeCharacter, 7> kCodeCharacters = {
     {{'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
 
+// The code characters side by side, for one search of a text.
+constexpr auto kCodeCharacterList = [] {
+  std::array<char, kCodeCharacters.size()> list{};
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = kCodeCharacters[i].ch;
+  return list;
+}();
+constexpr std::string_view kCodeCharacterSet(kCodeCharacterList.data(), kCodeCharacterList.size());
+
 int CodeColour(char ch) {
   for (const CodeCharacter& code : kCodeCharacters) {
     if (code.ch == ch) return code.colour;
@@ -87,6 +95,16 @@ std::string AnsiColour(int foreground, int background, bool colourOn) {
 }
 
 TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
+  // Text without a single code character comes out as it went in, behind its colour: most
+  // text is that, and it needs no marking byte by byte.
+  if (!style.colourCodes || style.rawEcho ||
+      text.find_first_of(kCodeCharacterSet) == std::string_view::npos) {
+    TextForms forms;
+    forms.coloured = RunColour(style.foreground, style.background, style.blink, colourOn);
+    forms.coloured += text;
+    forms.plain = text;
+    return forms;
+  }
   Marked coloured;
   coloured.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
   for (std::size_t i = 0; i < text.size(); ++i) {

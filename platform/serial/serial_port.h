@@ -47,6 +47,13 @@ class SerialPort {
   virtual void DrainOutput(int /*giveUpMs*/) {}
   // Non-zero when carrier detect is off; 0 when the port is not open.
   virtual bool CarrierLost() = 0;
+  // On: SendText holds what it is given until the door next looks at the line (BytesWaiting,
+  // CarrierLost, DrainOutput, SendHeldOutput, Close) or a screenful has piled up, so a screen
+  // made of many pieces goes out in one write. Kept across Close and Open.
+  virtual void SetCoalescing(bool /*on*/) {}
+  // Puts held output on the line as far as the line takes it now, without waiting: the door
+  // calls it before it sleeps without looking at the line.
+  virtual void SendHeldOutput() {}
 
   // A connection the door was handed by its descriptor (a DOOR32.SYS telnet call): FOSSIL
   // opens from now on drive that socket, speaking telnet on it, instead of standard input and

@@ -6,6 +6,8 @@
 #include "platform/serial/stream_port.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -37,9 +39,9 @@ constexpr int kFlowRtsCts = 2;
 constexpr int kWaitSliceMs = 250;
 // Received bytes beyond this are dropped, as a UART overruns.
 constexpr std::size_t kReceiveLimit = 64 * 1024;
-// On a socket or pipe a send goes out in pieces of this size so a caller's XOFF is looked
-// for between them.
-constexpr std::size_t kSoftwareFlowChunk = 1024;
+// On a socket or pipe a send goes out in pieces of this size, the line read between them so
+// a caller's XOFF stops the rest.
+constexpr std::size_t kSoftwareFlowChunk = StreamPort::kCoalesceLimit;
 // Reads per look at the line, so a flooding caller cannot keep the door in here.
 constexpr int kReadsPerPump = 16;
 
@@ -184,6 +186,11 @@ bool StreamPort::UseTelnetSocket(int fd) {
   if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
     return false;
   }
+  // Each screen goes out in one send once the door waits for the caller; Nagle would hold
+  // it back for the caller's delayed acknowledgement of the one before. A local socket has
+  // no such option and says so, which changes nothing.
+  const int noDelay = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   telnetFd_ = fd;
   return true;
 }
@@ -241,6 +248,8 @@ void StreamPort::TakeTerminal(int fd, bool ownDevice, int dataBits, int parity, 
 
 void StreamPort::Close() {
   if (mode_ == Mode::kClosed) return;
+  // Coalesced output is on the line before the door sleeps with the port closed.
+  if (!gone_ && !held_.empty()) SendHeldOutput();
   if (termiosFd_ >= 0) ::tcsetattr(termiosFd_, TCSANOW, &foundTermios_);
   if (restoreFlags_) {
     ::fcntl(out_, F_SETFL, foundOutFlags_);
@@ -265,9 +274,7 @@ void StreamPort::Receive(const std::uint8_t* bytes, long count) {
   if (telnet_) {
     std::string replies;
     telnetFilter_.Receive(in, data, replies);
-    if (!replies.empty()) {
-      Hold(replies);  // sent as they are: no escaping, no translation
-    }
+    if (!replies.empty()) HoldReplies(replies);  // sent as they are: no escaping, no translation
     in = data;
   }
   if (charset_ == CallerCharset::kUtf8) {
@@ -294,18 +301,27 @@ void StreamPort::Accept(std::string_view bytes) {
 
 void StreamPort::Pump() {
   if (in_ < 0 || gone_) return;
-  pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
-  nfds_t count = out_ == in_ ? 1 : 2;
-  if (::poll(fds, count, 0) <= 0) return;
-  if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
-  if (fds[0].revents & POLLNVAL) gone_ = true;
-  if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  // One socket both ways is read at once: its receive says all a poll would (nothing yet, end
+  // of file, a reset, a closed descriptor). Anything else is polled first, the output side
+  // too when it is another descriptor.
+  const bool oneSocket = inKind_ == Kind::kSocket && out_ == in_;
+  if (!oneSocket) {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
+    nfds_t count = out_ == in_ ? 1 : 2;
+    if (::poll(fds, count, 0) <= 0) return;
+    if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
+    if (fds[0].revents & POLLNVAL) gone_ = true;
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  }
   for (int reads = 0; reads < kReadsPerPump; ++reads) {
     std::uint8_t buffer[4096];
     long n = inKind_ == Kind::kSocket ? ::recv(in_, buffer, sizeof buffer, MSG_DONTWAIT)
                                       : ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
       Receive(buffer, n);
+      if (gone_) return;
+      // Less than asked for: the socket held no more, and the next look reads what comes.
+      if (oneSocket && static_cast<std::size_t>(n) < sizeof buffer) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -372,6 +388,15 @@ void StreamPort::Hold(std::string_view bytes) {
   held_.append(bytes);
 }
 
+void StreamPort::HoldReplies(std::string_view replies) {
+  if (held_.size() + replies.size() > kHeldLimit + kReplyRoom) {
+    gone_ = true;  // as a line that takes nothing for the stall limit
+    RaiseCarrierLoss();
+    return;
+  }
+  Hold(replies);
+}
+
 bool StreamPort::WriteHeld() {
   while (!held_.empty() && !paused_ && out_ >= 0) {
     std::size_t piece = held_.size();
@@ -380,6 +405,13 @@ bool StreamPort::WriteHeld() {
     if (n > 0) {
       held_.Consume(static_cast<std::size_t>(n));
       lastProgress_ = lastByteSent_ = clock_.MonotonicMs();
+      if (softwareFlow_ && !held_.empty()) {
+        Pump();  // an XOFF that came meanwhile holds the rest
+        if (gone_) {
+          RaiseCarrierLoss();
+          return false;
+        }
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -408,7 +440,10 @@ bool StreamPort::WriteHeld() {
 
 void StreamPort::SendText(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
-  if (LineGone()) {
+  // Coalesced output looks at the line only when it goes out; a line already known lost, or
+  // a hang-up signal, still stops it here.
+  if (coalescing_ ? gone_ || HangupSignalled() : LineGone()) {
+    gone_ = true;
     RaiseCarrierLoss();
     return;
   }
@@ -417,23 +452,39 @@ void StreamPort::SendText(std::string_view text) {
     AppendCp437AsUtf8(utf8, text);
     text = utf8;
   }
+  std::string escaped;
   if (telnet_) {
-    std::string escaped;
     TelnetFilter::Escape(text, escaped);  // UTF-8 has no byte 255: only code page 437 doubles
-    Hold(escaped);
-  } else {
-    Hold(text);
+    text = escaped;
   }
-  if (!WriteHeld()) return;
-  while (held_.size() > kHeldLimit) {
-    // While paused only input can change anything; keep reading it so XON is seen.
-    WaitFd fds[2] = {{in_, false}, {out_, true}};
-    clock_.Wait(std::span<const WaitFd>(fds, paused_ ? 1 : 2), kWaitSliceMs);
-    if (LineGone()) {
+  // Taken in pieces that keep the held output within its limit, waiting for room between.
+  while (!text.empty()) {
+    if (held_.size() >= kHeldLimit) {
+      // While paused only input can change anything; keep reading it so XON is seen.
+      WaitFd fds[2] = {{in_, false}, {out_, true}};
+      clock_.Wait(std::span<const WaitFd>(fds, paused_ ? 1 : 2), kWaitSliceMs);
+      if (LineGone()) {
+        RaiseCarrierLoss();
+        return;
+      }
+      continue;
+    }
+    const std::size_t piece = std::min(text.size(), kHeldLimit - held_.size());
+    Hold(text.substr(0, piece));
+    text.remove_prefix(piece);
+    if (!coalescing_) {
+      if (!WriteHeld()) return;
+    } else if (held_.size() >= kCoalesceLimit && LineGone()) {
+      // A screenful has piled up: it goes out now, after a look for the caller's XOFF.
       RaiseCarrierLoss();
       return;
     }
   }
+}
+
+void StreamPort::SendHeldOutput() {
+  if (mode_ == Mode::kClosed || held_.empty()) return;
+  if (LineGone()) RaiseCarrierLoss();
 }
 
 void StreamPort::DrainOutput(int giveUpMs) {

@@ -34,6 +34,13 @@ class StreamPort final : public SerialPort {
   // Held output past this makes SendText wait for room, as a sender waits on a full UART.
   // The door reads no caller keys while output is held, so a call never comes near it.
   static constexpr std::size_t kHeldLimit = 1 << 20;
+  // The answers to the caller's telnet negotiation may go this far past kHeldLimit. A caller
+  // who sends more of it without ever reading the answers has stalled the line.
+  static constexpr std::size_t kReplyRoom = 64 * 1024;
+  // Coalesced output goes out once this much has piled up, without waiting for the door to
+  // look at the line: more than any screen, and the piece a caller's XOFF is looked for
+  // between on a socket or pipe.
+  static constexpr std::size_t kCoalesceLimit = 16 * 1024;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
   StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
@@ -53,12 +60,16 @@ class StreamPort final : public SerialPort {
   int OutputFd() const override { return paused_ ? -1 : out_; }
   void DrainOutput(int giveUpMs) override;
   bool CarrierLost() override;
+  void SetCoalescing(bool on) override { coalescing_ = on; }
+  void SendHeldOutput() override;
   bool UseTelnetSocket(int fd) override;
   void SetCharset(CallerCharset charset) override { charset_ = charset; }
   bool IsOpen() const override { return mode_ != Mode::kClosed; }
   int PollFd() const override { return in_; }
 
   void SetXoffLimitMs(int ms) { xoffLimitMs_ = ms; }
+  // Bytes held for the caller: the door's output and the telnet answers not yet sent.
+  std::size_t HeldSize() const { return held_.size(); }
 
  private:
   enum class Mode { kClosed, kUart, kFossil };
@@ -84,6 +95,9 @@ class StreamPort final : public SerialPort {
   bool WriteHeld();
   // Puts bytes behind the held output.
   void Hold(std::string_view bytes);
+  // Puts telnet answers behind the held output, or finds the line stalled when they would
+  // take it past its bound.
+  void HoldReplies(std::string_view replies);
   void ReleaseHeldOutput();
   static Kind KindOf(int fd);
 
@@ -113,6 +127,7 @@ class StreamPort final : public SerialPort {
   bool softwareFlow_ = false;  // this component honours XON/XOFF itself
   bool paused_ = false;        // XOFF received, XON not yet
   bool gone_ = false;          // the line is known to be lost until the next Open
+  bool coalescing_ = false;    // SendText holds output until the line is looked at
   int xoffLimitMs_ = kDefaultXoffLimitMs;
   std::deque<std::uint8_t> received_;
   // Output given to SendText that the line has not taken yet; kept across an idle refresh's
@@ -124,10 +139,16 @@ class StreamPort final : public SerialPort {
     const char* data() const { return bytes_.data() + start_; }
     void append(std::string_view text) { bytes_.append(text); }
     // Takes `count` bytes off the front; the rest moves down only once half of it is gone.
+    // Emptied, it keeps room for a short text and gives a screenful's back, so an idle node
+    // holds no more than it did before its last screen.
     void Consume(std::size_t count) {
       start_ += count;
       if (start_ == bytes_.size()) {
-        bytes_.clear();
+        if (bytes_.capacity() > kKeptRoom) {
+          std::string().swap(bytes_);
+        } else {
+          bytes_.clear();
+        }
         start_ = 0;
       } else if (start_ * 2 >= bytes_.size()) {
         bytes_.erase(0, start_);
@@ -136,6 +157,7 @@ class StreamPort final : public SerialPort {
     }
 
    private:
+    static constexpr std::size_t kKeptRoom = 1024;
     std::string bytes_;
     std::size_t start_ = 0;
   };

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -260,6 +262,47 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
     } else {
       EXPECT_TRUE(lost);
       EXPECT_TRUE(port.CarrierLossRaised());
+    }
+  }
+}
+
+// Coalesced output stays off the line until the door looks at it, a screenful or more goes
+// at once, and a caller's XOFF holds either until XON.
+TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
+  for (const std::size_t size : {std::size_t{9}, StreamPort::kCoalesceLimit * 5 / 2}) {
+    for (const bool xoff : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (xoff ? " bytes after XOFF" : " bytes"));
+      Link link(GetParam(), clock);
+      link.Open();
+      StreamPort& port = *link.port;
+      port.SetCoalescing(true);
+      if (xoff) {
+        Send(link.peer, std::string{kXoff} + "k");
+        ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+      }
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+      port.SendText(text);
+      if (xoff) {
+        EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
+        Send(link.peer, std::string{kXon});
+        if (GetParam() == Backend::kFossilSocket) {
+          ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+        }
+      } else {
+        EXPECT_EQ(Readable(link.peer), size >= StreamPort::kCoalesceLimit)
+            << "a short text before the door looked, or a long one held back";
+      }
+      std::string got;
+      while (got.size() < size) {
+        ASSERT_FALSE(port.CarrierLost());  // the door's look at the line
+        if (!Readable(link.peer, kPatienceMs)) break;
+        char buffer[65536];
+        const ssize_t n = ::read(link.peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(got, text);
     }
   }
 }
@@ -550,6 +593,60 @@ TEST(StreamPortTelnet, SpeaksTelnetOnTheSocketAndOffersOncePerCall) {
   port.Open(1, status, 0, 0, 0, 3, true);
   port.SendText("z");
   EXPECT_EQ(Receive(caller, 1), "z");
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+TEST(StreamPortTelnet, ATcpCallerGetsEachSendWithoutNagle) {
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int door = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(door, 0);
+  StreamPort port(env, clock, -1, -1);
+  ASSERT_TRUE(port.UseTelnetSocket(door));
+  int noDelay = 0;
+  length = sizeof noDelay;
+  ASSERT_EQ(::getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+  EXPECT_NE(noDelay, 0);
+  for (int fd : {listener, caller, door}) ::close(fd);
+}
+
+TEST(StreamPortTelnet, ACallerWhoAsksWithoutEverReadingIsAStalledLine) {
+  WatchedClock clock;
+  testing::MapEnvironment env;
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const int caller = ends[1];
+  ::fcntl(caller, F_SETFL, ::fcntl(caller, F_GETFL) | O_NONBLOCK);
+  StreamPort port(env, clock, -1, -1);
+  ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
+  std::int16_t status = 0;
+  port.Open(1, status, 0, 0, 0, 3, true);
+  port.SetCoalescing(true);
+  // DO 99 again and again: every one is refused with three bytes the caller never takes.
+  std::string flood;
+  for (int i = 0; i < 4096; ++i) flood += "\xFF\xFD\x63";
+  std::size_t sent = 0;
+  bool lost = false;
+  while (!lost && sent < (std::size_t{64} << 20)) {
+    const ssize_t n = ::send(caller, flood.data(), flood.size(), MSG_NOSIGNAL);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    lost = port.CarrierLost();
+    ASSERT_LE(port.HeldSize(), StreamPort::kHeldLimit + StreamPort::kReplyRoom)
+        << "after " << sent << " bytes of asking";
+  }
+  EXPECT_TRUE(lost) << "the line never counted as lost";
+  EXPECT_TRUE(port.CarrierLossRaised());
   ::close(ends[0]);
   ::close(ends[1]);
 }

@@ -1,7 +1,7 @@
 // The DOS clock texts, the BIOS tick count, the real clock and Pause. The real clock reads
-// local time with localtime_r after tzset() so a TZ set for the node is honoured, measures
-// elapsed time on CLOCK_MONOTONIC, and waits in poll(); a signal ends a wait early so the
-// caller sees a hang-up flag at once.
+// local time with localtime_r after tzset(), run again whenever TZ changes, so a TZ set for
+// the node is honoured, measures elapsed time on CLOCK_MONOTONIC, and waits in poll(); a
+// signal ends a wait early so the caller sees a hang-up flag at once.
 #include "platform/system/clock.h"
 
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -50,7 +51,13 @@ std::int32_t TimerTicks(const LocalTime& t) {
 LocalTime SystemClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tzset();
+  const char* zone = std::getenv("TZ");
+  if (!zoneRead_ || zoneNamed_ != (zone != nullptr) || (zone != nullptr && zoneName_ != zone)) {
+    tzset();
+    zoneRead_ = true;
+    zoneNamed_ = zone != nullptr;
+    zoneName_ = zone != nullptr ? zone : "";
+  }
   std::tm parts{};
   localtime_r(&now.tv_sec, &parts);
   LocalTime t;

@@ -46,9 +46,17 @@ class Clock {
 // The real clock: localtime_r, CLOCK_MONOTONIC and poll().
 class SystemClock final : public Clock {
  public:
+  // Local time in the zone TZ names, else the system's. The zone is read again only when TZ
+  // changes: the door reads the clock many times a second, and every tzset() without TZ
+  // looks at /etc/localtime on disk.
   LocalTime Now() override;
   std::int64_t MonotonicMs() override;
   bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
+
+ private:
+  bool zoneRead_ = false;
+  bool zoneNamed_ = false;  // TZ was set when the zone was read
+  std::string zoneName_;    // and this was its value
 };
 
 // DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and

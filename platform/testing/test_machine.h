@@ -33,8 +33,9 @@ struct TestMachine {
 };
 
 // A connected pair of stream sockets: [0] for the door, [1] for the test playing the caller.
+// SOCK_SEQPACKET keeps every send of the door a record of its own, so a test can count them.
 struct CallerLine {
-  CallerLine() { ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
+  explicit CallerLine(int type = SOCK_STREAM) { ::socketpair(AF_UNIX, type, 0, fds); }
   ~CallerLine() {
     for (int fd : fds) {
       if (fd >= 0) ::close(fd);

@@ -1,0 +1,161 @@
+// The door holds its output until it waits, then sends it whole: what is on the caller's line
+// at the moment the door sleeps, on a socketpair caller read without the harness's help.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "doorkit/door_test_call.h"
+#include "doorkit/drop_file_io.h"
+#include "doorkit/end_call.h"
+#include "doorkit/input.h"
+#include "doorkit/port.h"
+#include "doorkit/sysop_keys.h"
+#include "doorkit/sysop_test_script.h"
+#include "doorkit/timing.h"
+#include "screen/show_text.h"
+
+namespace doorkit {
+namespace {
+
+using testing::DoorCall;
+
+// A screen of many pieces, as the game draws one.
+void ShowScreen(Call& call, const std::string& mark) {
+  screen::ClearScreen(call.display, screen::kBlack);
+  for (int row = 2; row <= 12; ++row) {
+    screen::ShowText(call.display, "row " + std::to_string(row), screen::kPlain.At(row, 5));
+    screen::ShowText(call.display, " and more", screen::Text(screen::kYellow).Line());
+  }
+  screen::ShowText(call.display, mark, screen::kAlert.Line());
+}
+
+// Every record the caller's end holds now, each as the door sent it.
+std::vector<std::string> Records(int fd) {
+  std::vector<std::string> records;
+  std::string buffer(1 << 17, '\0');
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n <= 0) return records;
+    records.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+TEST(OutputOnTheLine, EverythingShownIsOnTheLineWhenTheDoorWaitsOrEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorCall&)> wait;
+    const char* alsoAtEnd;  // nullptr: the call goes on
+  };
+  const Case cases[] = {
+      {"a line read", [](DoorCall& d) { InputLine(d.call, LineInput{}); }, nullptr},
+      {"press ENTER", [](DoorCall& d) { PressEnter(d.call); }, nullptr},
+      {"a pause", [](DoorCall& d) { Pause(d.call, 1); }, nullptr},
+      {"a wait for another node's lock", [](DoorCall& d) { CarrierWatchingWait(d.call)(200); },
+       nullptr},
+      {"a wait for the sysop's key", [](DoorCall& d) { WaitForLocalKey(d.call, 1); }, nullptr},
+      {"the sysop's shell",
+       [](DoorCall& d) {
+         // The door sleeps in the shell: the caller looks at the line meanwhile.
+         d.machine.shell.onRun = [&d] { d.machine.clock.onWait(); };
+         HandleSysopKey(d.call, KeyCode(testing::Key(testing::kF5)));
+       },
+       nullptr},
+      {"the end of the call", [](DoorCall& d) { EndCall(d.call, "Y"); }, "Thank you for using"},
+      {"the error trap", [](DoorCall& d) { ReportError(d.call, 5, 0, "a test"); }, ""},
+      {"the time limit",
+       [](DoorCall& d) {
+         d.call.door.minutesLeft = 1;
+         InputLine(d.call, LineInput{});
+       },
+       "your time has expired"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorCall door;
+    door.StartUp();
+    door.call.caller.ansiFlag = -1;
+    door.Received();
+    const std::string mark = std::string("shown before ") + c.name;
+    std::string atFirstWait;
+    bool waited = false;
+    door.machine.clock.onWait = [&] {
+      if (!waited) atFirstWait = door.line.Received();
+      waited = true;
+      door.line.Type("\r");
+    };
+    ShowScreen(door.call, mark);
+    if (c.alsoAtEnd) {
+      EXPECT_EQ(door.RunToEnd([&] { c.wait(door); }), 0);
+      const std::string atEnd = atFirstWait + door.line.Received();
+      EXPECT_NE(atEnd.find(mark), std::string::npos) << "once the call has ended";
+      EXPECT_NE(atEnd.find(c.alsoAtEnd), std::string::npos);
+    } else {
+      c.wait(door);
+    }
+    if (waited) {
+      EXPECT_NE(atFirstWait.find(mark), std::string::npos) << "when the door first slept";
+      EXPECT_NE(atFirstWait.find("row 12"), std::string::npos);
+    }
+    EXPECT_TRUE(waited || c.alsoAtEnd) << "the door never slept";
+  }
+}
+
+TEST(OutputOnTheLine, AScreenGoesOutInOneWrite) {
+  DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
+  door.StartUp();
+  door.call.caller.ansiFlag = -1;
+  door.port.SendHeldOutput();
+  Records(door.line.caller());
+  std::vector<std::string> atFirstWait;
+  bool waited = false;
+  door.machine.clock.onWait = [&] {
+    if (!waited) atFirstWait = Records(door.line.caller());
+    waited = true;
+    door.line.Type("\r");
+  };
+  ShowScreen(door.call, "the prompt");
+  PressEnter(door.call);
+  ASSERT_TRUE(waited);
+  ASSERT_EQ(atFirstWait.size(), 1u) << "a send for each piece of the screen";
+  EXPECT_NE(atFirstWait[0].find("row 2"), std::string::npos);
+  EXPECT_NE(atFirstWait[0].find("Press ("), std::string::npos);
+}
+
+TEST(OutputOnTheLine, XoffStillHoldsItAndALostCarrierStillEndsTheCall) {
+  {
+    SCOPED_TRACE("XOFF, then XON at the second wait");
+    DoorCall door;
+    door.StartUp();
+    door.Received();
+    door.line.Type("\x13");
+    std::vector<std::string> atWaits;
+    door.machine.clock.onWait = [&] {
+      atWaits.push_back(door.line.Received());
+      if (atWaits.size() == 2) door.line.Type("\x11");
+      if (atWaits.size() == 3) door.line.Type("\r");
+    };
+    ShowScreen(door.call, "after the XOFF");
+    InputLine(door.call, LineInput{});
+    ASSERT_GE(atWaits.size(), 3u);
+    EXPECT_EQ(atWaits[0] + atWaits[1], "") << "sent while the caller held the output";
+    std::string all;
+    for (const std::string& seen : atWaits) all += seen;
+    EXPECT_NE(all.find("after the XOFF"), std::string::npos) << "sent once XON came";
+  }
+  {
+    SCOPED_TRACE("the caller hung up");
+    DoorCall door;
+    door.StartUp();
+    door.Received();
+    door.line.HangUp();
+    ShowScreen(door.call, "to nobody");
+    EXPECT_EQ(door.RunToEnd([&] { InputLine(door.call, LineInput{}); }), 0);
+    EXPECT_NE(door.Row(10).find("Carrier lost"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace doorkit
