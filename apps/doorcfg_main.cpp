@@ -38,12 +38,13 @@ int RunFullScreen(platform::Environment& env) {
     return 1;
   }
   platform::InstallStopSignalHandlers();
-  platform::StreamPort port(env, clock, -1, -1);
+  platform::SignalHangup hangup;
+  platform::StreamPort port(env, clock, hangup, -1, -1);
   platform::SilentSpeaker speaker;
   platform::SystemShell shell(env);
-  platform::SignalHangup hangup;
   platform::SilentLog log;
-  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup, log};
+  platform::SystemMemory memory;
+  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup, log, memory};
   const int code = config::RunDoorcfg(machine);
   console.reset();  // the terminal's own mode and screen back before anything is said
   if (code != 0) SayCouldNotCreate();

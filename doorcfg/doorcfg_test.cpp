@@ -104,8 +104,6 @@ class DoorcfgRun {
   DoorcfgRun() {
     test.clock.onWait = [this] { OnWait(); };
   }
-  ~DoorcfgRun() { platform::SetHangupSignalled(false); }
-
   void Then(std::vector<std::string> keys, std::function<void()> action = {}) {
     steps_.push_back({std::move(keys), std::move(action)});
   }
@@ -259,7 +257,7 @@ TEST(Doorcfg, EveryErrorEndIsExitCodeOne) {
     if (c.blockTheFile) fs::create_directory(run.dir.Path() / "nosc1.cfg");
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       if (static_cast<int>(i) == c.stopAtStep) {
-        run.Then(c.steps[i], [] { platform::SetHangupSignalled(true); });
+        run.Then(c.steps[i], [&run] { run.test.hangup.raised = true; });
       } else {
         run.Then(c.steps[i]);
       }

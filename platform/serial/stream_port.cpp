@@ -114,8 +114,9 @@ void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowC
 
 }  // namespace
 
-StreamPort::StreamPort(const Environment& env, Clock& clock, int fossilIn, int fossilOut)
-    : env_(env), clock_(clock), fossilIn_(fossilIn), fossilOut_(fossilOut) {}
+StreamPort::StreamPort(const Environment& env, Clock& clock, const Hangup& hangup, int fossilIn,
+                       int fossilOut)
+    : env_(env), clock_(clock), hangup_(hangup), fossilIn_(fossilIn), fossilOut_(fossilOut) {}
 
 StreamPort::~StreamPort() {
   Close();
@@ -333,7 +334,7 @@ void StreamPort::Pump() {
 
 bool StreamPort::LineGone() {
   if (mode_ == Mode::kClosed) return false;
-  if (HangupSignalled()) gone_ = true;
+  if (hangup_.Signalled()) gone_ = true;
   Pump();
   if (!gone_) WriteHeld();
   if (!gone_ && modemLines_) {
@@ -442,7 +443,7 @@ void StreamPort::SendText(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
   // Coalesced output looks at the line only when it goes out; a line already known lost, or
   // a hang-up signal, still stops it here.
-  if (coalescing_ ? gone_ || HangupSignalled() : LineGone()) {
+  if (coalescing_ ? gone_ || hangup_.Signalled() : LineGone()) {
     gone_ = true;
     RaiseCarrierLoss();
     return;

@@ -18,6 +18,7 @@
 #include "platform/serial/telnet.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/signals.h"
 #include "platform/video/cp437_utf8.h"
 
 namespace platform {
@@ -43,7 +44,8 @@ class StreamPort final : public SerialPort {
   static constexpr std::size_t kCoalesceLimit = 16 * 1024;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
-  StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
+  StreamPort(const Environment& env, Clock& clock, const Hangup& hangup, int fossilIn = 0,
+             int fossilOut = 1);
   ~StreamPort() override;
   StreamPort(const StreamPort&) = delete;
   StreamPort& operator=(const StreamPort&) = delete;
@@ -103,6 +105,7 @@ class StreamPort final : public SerialPort {
 
   const Environment& env_;
   Clock& clock_;
+  const Hangup& hangup_;
   const int fossilIn_;
   const int fossilOut_;
 
