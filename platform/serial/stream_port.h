@@ -19,6 +19,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/signals.h"
+#include "platform/system/unique_fd.h"
 #include "platform/video/cp437_utf8.h"
 
 namespace platform {
@@ -116,7 +117,7 @@ class StreamPort final : public SerialPort {
   Kind outKind_ = Kind::kOther;
 
   // The tty device opened for the UART, kept until destruction.
-  int deviceFd_ = -1;
+  UniqueFd deviceFd_;
   std::string devicePath_;
 
   // What Close puts back.
