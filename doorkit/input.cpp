@@ -284,10 +284,9 @@ void OnCarrierLost(Call& call) {
   LogCarrierLost(call);
   if (call.caller.localDisplay == -1) {
     screen::ClearScreen(call.display, screen::kBlack);
-    screen::ShowLocal(call.display, 10, 20, "Carrier lost ...", screen::kLightRed, screen::kBlack,
-                      false);
-    screen::ShowLocal(call.display, 0, 0, " Loading " + call.caller.bbsName, screen::kLightCyan,
-                      screen::kBlack, true);
+    screen::ShowLocal(call.display, "Carrier lost ...", screen::kAlert.At(10, 20));
+    screen::ShowLocal(call.display, " Loading " + call.caller.bbsName,
+                      screen::Text(screen::kLightCyan).Line());
   }
   EndCall(call, "N");
 }
