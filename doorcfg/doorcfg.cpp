@@ -9,7 +9,7 @@
 #include "doorcfg/doorcfg_screen.h"
 #include "platform/system/errors.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 using platform::TextScreen;
@@ -180,4 +180,4 @@ int RunDoorcfg(platform::Machine& machine) {
   return code;
 }
 
-}  // namespace config
+}  // namespace doorcfg

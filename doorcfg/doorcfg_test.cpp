@@ -20,7 +20,7 @@
 #include "platform/testing/test_machine.h"
 #include "platform/video/renderer.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,4 +291,4 @@ TEST(Doorcfg, TheMessageBoxWaitsThreeSecondsOnTheClockOfTheDayAcrossMidnight) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace doorcfg
