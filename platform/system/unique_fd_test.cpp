@@ -40,7 +40,7 @@ TEST(UniqueFdTest, EachDescriptorIsClosedByItsLastOwnerOnly) {
        [](int fd, int) {
          UniqueFd from(fd);
          UniqueFd to(std::move(from));
-         EXPECT_EQ(from.Get(), -1);
+         EXPECT_EQ(from.Get(), -1);  // NOLINT(bugprone-use-after-move): what a move leaves
          EXPECT_EQ(to.Get(), fd);
        },
        false, true},
@@ -115,7 +115,7 @@ TEST(UniqueFdTest, AClosedNumberReusedElsewhereIsLeftAlone) {
     { UniqueFd to(std::move(from)); }
     ASSERT_FALSE(IsOpen(fd));
     ASSERT_EQ(::dup2(released.Get(), fd), fd);  // another file now holds the number
-    from.Reset();
+    from.Reset();  // NOLINT(bugprone-use-after-move): a moved-from owner holds nothing
     ::close(released.Release());
   }
   EXPECT_TRUE(IsOpen(fd));
