@@ -25,8 +25,8 @@
 namespace {
 
 void SayCouldNotCreate() {
-  std::fprintf(stderr, "\n%.*s\n", static_cast<int>(config::kCouldNotCreate.size()),
-               config::kCouldNotCreate.data());
+  std::fprintf(stderr, "\n%.*s\n", static_cast<int>(doorcfg::kCouldNotCreate.size()),
+               doorcfg::kCouldNotCreate.data());
 }
 
 int RunFullScreen(platform::Environment& env) {
@@ -38,13 +38,14 @@ int RunFullScreen(platform::Environment& env) {
     return 1;
   }
   platform::InstallStopSignalHandlers();
-  platform::StreamPort port(env, clock, -1, -1);
+  platform::SignalHangup hangup;
+  platform::StreamPort port(env, clock, hangup, -1, -1);
   platform::SilentSpeaker speaker;
   platform::SystemShell shell(env);
-  platform::SignalHangup hangup;
   platform::SilentLog log;
-  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup, log};
-  const int code = config::RunDoorcfg(machine);
+  platform::SystemMemory memory;
+  platform::Machine machine{clock, env, files, *console, port, speaker, shell, hangup, log, memory};
+  const int code = doorcfg::RunDoorcfg(machine);
   console.reset();  // the terminal's own mode and screen back before anything is said
   if (code != 0) SayCouldNotCreate();
   return code;
@@ -54,27 +55,28 @@ int RunFullScreen(platform::Environment& env) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const config::DoorcfgCommand command = config::ParseDoorcfgCommand(args);
+  const doorcfg::DoorcfgCommand command = doorcfg::ParseDoorcfgCommand(args);
   platform::ProcessEnvironment env;
   switch (command.mode) {
-    case config::DoorcfgCommand::Mode::kInteractive:
+    case doorcfg::DoorcfgCommand::Mode::kInteractive:
       return RunFullScreen(env);
-    case config::DoorcfgCommand::Mode::kHelp:
-      std::fwrite(config::DoorcfgUsage().data(), 1, config::DoorcfgUsage().size(), stdout);
+    case doorcfg::DoorcfgCommand::Mode::kHelp:
+      std::fwrite(doorcfg::DoorcfgUsage().data(), 1, doorcfg::DoorcfgUsage().size(), stdout);
       return 0;
-    case config::DoorcfgCommand::Mode::kVersion:
+    case doorcfg::DoorcfgCommand::Mode::kVersion:
       std::fputs("doorcfg (Noosecraft) " NOOSE_VERSION "\n", stdout);
       return 0;
-    case config::DoorcfgCommand::Mode::kBad:
+    case doorcfg::DoorcfgCommand::Mode::kBad:
       std::fprintf(stderr, "doorcfg: %s\n%.*s", command.error.c_str(),
-                   static_cast<int>(config::DoorcfgUsage().size()), config::DoorcfgUsage().data());
+                   static_cast<int>(doorcfg::DoorcfgUsage().size()),
+                   doorcfg::DoorcfgUsage().data());
       return 1;
-    case config::DoorcfgCommand::Mode::kWrite:
+    case doorcfg::DoorcfgCommand::Mode::kWrite:
       try {
-        config::WriteNodeFile(platform::FileSystem(env), command.fields);
+        doorcfg::WriteNodeFile(platform::FileSystem(env), command.fields);
       } catch (const platform::DosError& error) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(config::kCouldNotCreate.size()),
-                     config::kCouldNotCreate.data(), error.what());
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(doorcfg::kCouldNotCreate.size()),
+                     doorcfg::kCouldNotCreate.data(), error.what());
         return 1;
       }
       return 0;

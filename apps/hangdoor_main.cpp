@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   const int callerIn = !parsed.local && streams.input ? 0 : -1;
   const int callerOut = !parsed.local && streams.output ? 1 : -1;
   platform::FileSystem files(env);
-  platform::StreamPort port(env, clock, streams.input ? 0 : -1, streams.output ? 1 : -1);
+  platform::SignalHangup hangup;
+  platform::StreamPort port(env, clock, hangup, streams.input ? 0 : -1, streams.output ? 1 : -1);
   std::unique_ptr<platform::Console> console =
       platform::OpenLocalConsole(env, clock, {callerIn, callerOut});
   // SIGINT from the BBS is a request to stop like SIGTERM, not the fatal signal the console's
@@ -131,7 +132,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Speaker> speaker =
       platform::MakeSpeaker(console->ToneFd(), console->PollFd(), console->Headless());
   platform::SystemShell shell(env);
-  platform::SignalHangup hangup;
   platform::SystemLog systemLog(env, "hangdoor");
   // An error that ends the door also goes to standard error when that is a terminal apart from
   // the caller's line and from the console, which shows it already: a sysop who started the
@@ -150,7 +150,9 @@ int main(int argc, char** argv) {
     return console->Headless() || !platform::SameTerminal(2, console->PollFd());
   });
   console->SetLog(systemLog);
-  platform::Machine machine{clock, env, files, *console, port, *speaker, shell, hangup, log};
+  platform::SystemMemory memory;
+  platform::Machine machine{clock,    env,   files,  *console, port,
+                            *speaker, shell, hangup, log,      memory};
 
   doorkit::Call call(machine);
   int code = 0;

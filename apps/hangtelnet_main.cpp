@@ -39,6 +39,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/system/unique_fd.h"
 
 namespace {
 
@@ -107,15 +110,11 @@ bool IsNodeBaseName(std::string_view name, bool temporary, pid_t& pid) {
   return temporary && name.size() == digits + 7 && name[digits] == '.';
 }
 
-// Takes the lock a running hangtelnet holds on its node directory; -1 when it is held (or the
-// directory is not one to take).
-int LockNodeBase(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
-  }
+// Takes the lock a running hangtelnet holds on its node directory; none when it is held (or
+// the directory is not one to take).
+platform::UniqueFd LockNodeBase(const std::filesystem::path& dir) {
+  platform::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) fd.Reset();
   return fd;
 }
 
@@ -142,10 +141,10 @@ void RemoveStaleNodeBases(const std::filesystem::path& temp) {
     }
     const bool finished = IsNodeBaseName(name, false, pid);
     if (finished ? IsRunningHangtelnet(pid) : (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
-    const int lock = LockNodeBase(entry.path());
-    if (lock < 0) continue;
+    platform::UniqueFd lock = LockNodeBase(entry.path());
+    if (!lock.Valid()) continue;
     std::filesystem::remove_all(entry.path(), error);
-    ::close(lock);
+    lock.Reset();
     std::printf("hangtelnet: removed %s, left by a hangtelnet that is no longer running\n",
                 entry.path().c_str());
   }
@@ -153,14 +152,14 @@ void RemoveStaleNodeBases(const std::filesystem::path& temp) {
 
 // This hangtelnet's node directory, made under another name and locked before it takes its
 // own, so that no other hangtelnet ever finds it unlocked. The lock's descriptor in `lock`.
-bool MakeNodeBase(const std::filesystem::path& base, int& lock) {
+bool MakeNodeBase(const std::filesystem::path& base, platform::UniqueFd& lock) {
   std::string pattern = base.string() + ".XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return false;
   lock = LockNodeBase(pattern);
   std::error_code error;
-  if (lock < 0 || ::rename(pattern.c_str(), base.c_str()) != 0) {
+  if (!lock.Valid() || ::rename(pattern.c_str(), base.c_str()) != 0) {
     std::filesystem::remove_all(pattern, error);
-    if (lock >= 0) ::close(lock);
+    lock.Reset();
     return false;
   }
   return true;
@@ -168,15 +167,14 @@ bool MakeNodeBase(const std::filesystem::path& base, int& lock) {
 
 // Tells a caller past the last node that there is no room, and hangs up. What the caller sent
 // is read first, so that the connection closes without a reset that could overtake the text.
-void Refuse(int caller, int maxNodes) {
+void Refuse(platform::UniqueFd caller, int maxNodes) {
   const std::string text =
       "\r\nAll " + std::to_string(maxNodes) + " nodes are in use. Please call again later.\r\n";
-  (void)::send(caller, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  ::shutdown(caller, SHUT_WR);
+  (void)::send(caller.Get(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(caller.Get(), SHUT_WR);
   char buffer[512];
-  for (int i = 0; i < 16 && ::recv(caller, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
+  for (int i = 0; i < 16 && ::recv(caller.Get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
   }
-  ::close(caller);
 }
 
 // hangdoor beside this program, else the one on the PATH.
@@ -258,7 +256,8 @@ int main(int argc, char** argv) {
   ::sigaction(SIGTERM, &stop, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
 
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  platform::UniqueFd listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const int listener = listening.Get();
   const int yes = 1;
   ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
@@ -283,7 +282,7 @@ int main(int argc, char** argv) {
   }
   RemoveStaleNodeBases(temp);
   const std::filesystem::path base = temp / ("hangtelnet." + std::to_string(::getpid()));
-  int baseLock = -1;
+  platform::UniqueFd baseLock;  // held until the node directory is gone
   if (!MakeNodeBase(base, baseLock)) {
     std::fprintf(stderr, "hangtelnet: cannot make %s: %s\n", base.c_str(), std::strerror(errno));
     return 1;
@@ -315,8 +314,9 @@ int main(int argc, char** argv) {
     reap(WNOHANG);
     if (n <= 0) continue;
     for (int accepted = 0; accepted < kAcceptsPerWake && !stopRequested; ++accepted) {
-      const int caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (caller < 0) {
+      // The door gets its own copy; the call ends when the door closes that.
+      platform::UniqueFd caller(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+      if (!caller.Valid()) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         // Out of descriptors or memory: the connection stays queued, and the loop sleeps a
         // little rather than wake for it again at once.
@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
       }
       reap(WNOHANG);  // a door that has just ended gives its node back
       if (static_cast<int>(nodes.size()) >= options.maxNodes) {
-        Refuse(caller, options.maxNodes);
+        Refuse(std::move(caller), options.maxNodes);
         std::printf("hangtelnet: a caller refused, all %d nodes in use\n", options.maxNodes);
         std::fflush(stdout);
         continue;
@@ -335,8 +335,8 @@ int main(int argc, char** argv) {
       int node = 1;
       while (used.count(node) != 0) ++node;  // the lowest free node, at most maxNodes
       const std::filesystem::path dir = base / ("node" + std::to_string(node));
-      if (PrepareNode(dir, node, caller)) {
-        const pid_t pid = StartDoor(options, dir, node, caller);
+      if (PrepareNode(dir, node, caller.Get())) {
+        const pid_t pid = StartDoor(options, dir, node, caller.Get());
         if (pid > 0) {
           nodes[pid] = node;
           used.insert(node);
@@ -346,13 +346,11 @@ int main(int argc, char** argv) {
           std::filesystem::remove_all(dir, error);
         }
       }
-      ::close(caller);  // the door has its own copy; the call ends when the door closes it
     }
   }
-  ::close(listener);
+  listening.Reset();
   for (const auto& [pid, node] : nodes) ::kill(pid, SIGTERM);
   while (!nodes.empty()) reap(0);
   std::filesystem::remove_all(base, error);
-  ::close(baseLock);
   return 0;
 }

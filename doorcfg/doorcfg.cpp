@@ -8,9 +8,8 @@
 
 #include "doorcfg/doorcfg_screen.h"
 #include "platform/system/errors.h"
-#include "platform/system/signals.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 using platform::TextScreen;
@@ -61,7 +60,7 @@ class Utility {
   std::string NextKey(std::optional<int> limitMs = std::nullopt) {
     const std::int64_t start = MsOfDay(machine_.clock.Now());
     for (;;) {
-      if (platform::HangupSignalled()) throw Abandoned{};
+      if (machine_.hangup.Signalled()) throw Abandoned{};
       std::string key = machine_.console.ReadKey();
       if (!key.empty()) return key;
       int timeout = kIdleWakeMs;
@@ -181,4 +180,4 @@ int RunDoorcfg(platform::Machine& machine) {
   return code;
 }
 
-}  // namespace config
+}  // namespace doorcfg

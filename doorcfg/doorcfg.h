@@ -10,7 +10,7 @@
 #include "platform/files/file_system.h"
 #include "platform/machine.h"
 
-namespace config {
+namespace doorcfg {
 
 // What doorcfg says after an error end, on a new line once the terminal is given back.
 inline constexpr std::string_view kCouldNotCreate = "could not create config file";
@@ -25,4 +25,4 @@ int RunDoorcfg(platform::Machine& machine);
 // over it, so a failed write never leaves half a file. Throws platform::DosError.
 void WriteNodeFile(const platform::FileSystem& files, const FieldTexts& fields);
 
-}  // namespace config
+}  // namespace doorcfg

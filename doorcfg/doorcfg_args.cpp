@@ -8,7 +8,7 @@
 #include "platform/system/dos_text.h"
 #include "platform/video/cp437_utf8.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 struct Option {
@@ -195,4 +195,4 @@ std::string_view DoorcfgUsage() {
   return kUsage;
 }
 
-}  // namespace config
+}  // namespace doorcfg

@@ -14,7 +14,7 @@
 
 #include "doorcfg/doorcfg_form.h"
 
-namespace config {
+namespace doorcfg {
 
 struct DoorcfgCommand {
   enum class Mode { kInteractive, kHelp, kVersion, kWrite, kBad };
@@ -28,4 +28,4 @@ DoorcfgCommand ParseDoorcfgCommand(std::span<const std::string_view> args);
 
 std::string_view DoorcfgUsage();
 
-}  // namespace config
+}  // namespace doorcfg

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 using Mode = DoorcfgCommand::Mode;
@@ -106,4 +106,4 @@ TEST(DoorcfgCommand, TheChecksOfTheFields) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace doorcfg

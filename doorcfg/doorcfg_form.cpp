@@ -7,7 +7,7 @@
 #include "platform/system/dos_text.h"
 #include "platform/system/text_number.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 constexpr std::string_view Extended(const char (&twoBytes)[3]) {
@@ -195,11 +195,11 @@ int NodeNumber(std::string_view nodeField) {
 }
 
 std::string NodeFileName(std::string_view nodeField) {
-  return NodeConfigFileName(NodeNumber(nodeField));
+  return config::NodeConfigFileName(NodeNumber(nodeField));
 }
 
 FieldTexts ReadBackFields(std::string_view fileBytes, FieldTexts fields) {
-  const std::array<std::string, 4> lines = NodeConfigLines(fileBytes);
+  const std::array<std::string, 4> lines = config::NodeConfigLines(fileBytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     fields[i + 1] = PadField(TrimForFile(lines[i]), kFields[i + 1].width);
   }
@@ -207,9 +207,9 @@ FieldTexts ReadBackFields(std::string_view fileBytes, FieldTexts fields) {
 }
 
 std::string NodeFileBytes(const FieldTexts& fields) {
-  return FormatNodeConfig({TrimForFile(fields[kPathField]), TrimForFile(fields[kBbsNameField]),
-                           TrimForFile(fields[kFirstNameField]),
-                           TrimForFile(fields[kLastNameField])});
+  return config::FormatNodeConfig(
+      {TrimForFile(fields[kPathField]), TrimForFile(fields[kBbsNameField]),
+       TrimForFile(fields[kFirstNameField]), TrimForFile(fields[kLastNameField])});
 }
 
 FormState StartForm(FieldTexts texts, int first, int last, bool insert) {
@@ -226,4 +226,4 @@ FormStep EditForm(FormState state, std::string_view key) {
   return Same(std::move(state));  // other extended keys do nothing here
 }
 
-}  // namespace config
+}  // namespace doorcfg

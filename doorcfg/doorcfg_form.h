@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace config {
+namespace doorcfg {
 
 enum class FieldPicture { kDigits, kUpperCase, kAny };
 
@@ -100,4 +100,4 @@ FormState StartForm(FieldTexts texts, int first, int last, bool insert);
 // One key.
 FormStep EditForm(FormState state, std::string_view key);
 
-}  // namespace config
+}  // namespace doorcfg

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 std::string Ext(int scan) {
@@ -285,4 +285,4 @@ TEST(EditForm, MovingBetweenFieldsChecksTheFieldLeft) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace doorcfg

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 using platform::TextScreen;
@@ -170,4 +170,4 @@ void DrawAnswer(TextScreen& screen, std::string_view question, char answer, bool
       monochrome ? colour::kMonochromeAnswer : colour::kAnswer);
 }
 
-}  // namespace config
+}  // namespace doorcfg

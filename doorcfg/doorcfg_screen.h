@@ -12,7 +12,7 @@
 #include "doorcfg/doorcfg_form.h"
 #include "platform/video/text_screen.h"
 
-namespace config {
+namespace doorcfg {
 
 // PC attribute bytes: high nibble background, low nibble foreground.
 namespace doorcfg_colour {
@@ -99,4 +99,4 @@ void DrawAskYesNo(platform::TextScreen& screen, std::string_view question, char 
 void DrawAnswer(platform::TextScreen& screen, std::string_view question, char answer,
                 bool monochrome);
 
-}  // namespace config
+}  // namespace doorcfg

@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 TEST(PopUpLayout, MessageAndQuestionBoxes) {
@@ -110,4 +110,4 @@ TEST(PopUpDrawing, FrameShadowAndTheScreenGivenBack) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace doorcfg

@@ -20,7 +20,7 @@
 #include "platform/testing/test_machine.h"
 #include "platform/video/renderer.h"
 
-namespace config {
+namespace doorcfg {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,8 +104,6 @@ class DoorcfgRun {
   DoorcfgRun() {
     test.clock.onWait = [this] { OnWait(); };
   }
-  ~DoorcfgRun() { platform::SetHangupSignalled(false); }
-
   void Then(std::vector<std::string> keys, std::function<void()> action = {}) {
     steps_.push_back({std::move(keys), std::move(action)});
   }
@@ -259,7 +257,7 @@ TEST(Doorcfg, EveryErrorEndIsExitCodeOne) {
     if (c.blockTheFile) fs::create_directory(run.dir.Path() / "nosc1.cfg");
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       if (static_cast<int>(i) == c.stopAtStep) {
-        run.Then(c.steps[i], [] { platform::SetHangupSignalled(true); });
+        run.Then(c.steps[i], [&run] { run.test.hangup.raised = true; });
       } else {
         run.Then(c.steps[i]);
       }
@@ -293,4 +291,4 @@ TEST(Doorcfg, TheMessageBoxWaitsThreeSecondsOnTheClockOfTheDayAcrossMidnight) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace doorcfg

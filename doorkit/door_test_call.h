@@ -121,8 +121,9 @@ struct DoorCall {
   platform::testing::CallerLine line;
   platform::testing::TestMachine machine{line.door()};
   CountingPort port{machine.port};
-  platform::Machine counted{machine.clock,   machine.env,   machine.files,  machine.console, port,
-                            machine.speaker, machine.shell, machine.hangup, machine.log};
+  platform::Machine counted{machine.clock, machine.env,     machine.files, machine.console,
+                            port,          machine.speaker, machine.shell, machine.hangup,
+                            machine.log,   machine.memory};
   Call call{counted};
   std::string sent;
 };

@@ -135,8 +135,7 @@ void WriteRecordBack(const platform::FileSystem& files, const std::string& path,
                        " is missing or shorter than its " +
                        std::to_string(dropfiles::kPcboardSysLength) + " bytes");
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 0, 0, "Error reading PCBOARD.SYS", screen::kWhite, screen::kBlack,
-                    true);
+  screen::ShowLocal(call.display, "Error reading PCBOARD.SYS", screen::kPlain.Line());
   WaitForLocalKey(call, 4);
   throw platform::ProgramExit{0};
 }
@@ -246,17 +245,16 @@ void WritePcboardFamily(Call& call, const dropfiles::WriteBackValues& times) {
                        "PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
                        "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
-  screen::ShowLocal(call.display, 0, 0,
+  screen::ShowLocal(call.display, "", screen::kPlain.Line());
+  screen::ShowLocal(call.display,
                     "Configuration error!  You must specify the path to one of the following:",
-                    screen::kWhite, screen::kBlack, true);
-  screen::ShowLocal(call.display, 0, 0,
-                    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", screen::kWhite,
-                    screen::kBlack, true);
-  screen::ShowLocal(call.display, 0, 0,
+                    screen::kPlain.Line());
+  screen::ShowLocal(call.display, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                    screen::kPlain.Line());
+  screen::ShowLocal(call.display,
                     "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
-                    screen::kWhite, screen::kBlack, true);
-  screen::ShowLocal(call.display, 0, 0, "or DOOR32.SYS.", screen::kWhite, screen::kBlack, true);
+                    screen::kPlain.Line());
+  screen::ShowLocal(call.display, "or DOOR32.SYS.", screen::kPlain.Line());
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -360,8 +358,7 @@ void CheckDropFile(Call& call, const std::string& path, int location) {
   if (exists) return;
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::ShowLocal(call.display, 19, 20, "Error reading System File!!", screen::kLightRed,
-                    screen::kBlack, false);
+  screen::ShowLocal(call.display, "Error reading System File!!", screen::kAlert.At(19, 20));
   WaitForLocalKey(call, 3);
   ReportError(call, platform::dos_error::kFileNotFound, location,
               "drop file " + DescribePath(call.machine, path) + " not found");
@@ -434,8 +431,7 @@ void SaveDropFile(Call& call) {
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
       screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
-      screen::ShowLocal(call.display, 20, 20, "Error writing System File!!", screen::kWhite,
-                        screen::kBlack, false);
+      screen::ShowLocal(call.display, "Error writing System File!!", screen::kPlain.At(20, 20));
       Pause(call, 4);
       return;
     }

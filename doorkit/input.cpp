@@ -12,7 +12,6 @@
 #include "doorkit/sysop_log.h"
 #include "doorkit/timing.h"
 #include "platform/system/clock.h"
-#include "platform/system/memory.h"
 #include "screen/boxes.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
@@ -147,7 +146,7 @@ void WaitForInput(Call& call, bool& trimmed) {
   const int timeoutMs = NextDueMs(due);
   // A prompt's first long sleep: what the screens before it allocated and freed goes back.
   if (timeoutMs >= kLongSleepMs && !trimmed) {
-    platform::GiveBackFreedMemory();
+    machine.memory.GiveBackFreed();
     trimmed = true;
   }
   machine.clock.Wait(std::span<const platform::WaitFd>(fds, static_cast<std::size_t>(count)),
@@ -239,7 +238,7 @@ void RefreshPort(Call& call) {
   DisarmCarrierTrap(call);
   port.Close();
   machine.console.Present();
-  platform::PauseUntilReady(machine.clock, kRefreshPauseSeconds, wakeOn);
+  platform::PauseUntilReady(machine.clock, machine.hangup, kRefreshPauseSeconds, wakeOn);
   OpenCallerPort(call);
   if (port.CarrierLost()) OnCarrierLost(call);
   ArmCarrierTrap(call);
@@ -285,10 +284,9 @@ void OnCarrierLost(Call& call) {
   LogCarrierLost(call);
   if (call.caller.localDisplay == -1) {
     screen::ClearScreen(call.display, screen::kBlack);
-    screen::ShowLocal(call.display, 10, 20, "Carrier lost ...", screen::kLightRed, screen::kBlack,
-                      false);
-    screen::ShowLocal(call.display, 0, 0, " Loading " + call.caller.bbsName, screen::kLightCyan,
-                      screen::kBlack, true);
+    screen::ShowLocal(call.display, "Carrier lost ...", screen::kAlert.At(10, 20));
+    screen::ShowLocal(call.display, " Loading " + call.caller.bbsName,
+                      screen::Text(screen::kLightCyan).Line());
   }
   EndCall(call, "N");
 }

@@ -574,11 +574,14 @@ TEST(IdleWakeUps, AFewAMinuteAtAPrompt) {
   testing::DoorCall door;
   door.StartUp();
   const int before = door.machine.clock.WaitCalls();
+  const int givenBefore = door.machine.memory.given;
   EXPECT_EQ(door.RunToEnd([&] { InputLine(door.call, LineInput{}); }), 0);
   const int waits = door.machine.clock.WaitCalls() - before;
   // 301 seconds: ten :00/:30 refreshes, six idle refreshes with their pauses, the time-out's
   // own pause; one wake-up a second would be 301.
   EXPECT_LE(waits, 40) << waits << " waits";
+  // Freed memory goes back as the prompt first settles to a long sleep, not at every wake-up.
+  EXPECT_EQ(door.machine.memory.given - givenBefore, 1);
 }
 
 // A caller whose output cannot go (they stopped reading, or sent XOFF and nothing after it)

@@ -55,8 +55,8 @@ void SetLocalCallValues(Call& call) {
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
   screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, screen::kErrorBanner);
-  screen::ShowLocal(call.display, 20, 20, "No Configuration file has been specified!",
-                    screen::kWhite, screen::kBlack, false);
+  screen::ShowLocal(call.display, "No Configuration file has been specified!",
+                    screen::kPlain.At(20, 20));
   Pause(call, 3);
   throw platform::ProgramExit{0};
 }
@@ -104,9 +104,9 @@ void UseTelnetSocket(Call& call) {
     }
     screen::ClearLocal(call.display);
     screen::BeepLocal(call.display);
-    screen::ShowLocal(call.display, 19, 10,
+    screen::ShowLocal(call.display,
                       "DOOR32.SYS: descriptor " + std::to_string(fd) + " is no open telnet socket!",
-                      screen::kLightRed, screen::kBlack, false);
+                      screen::kAlert.At(19, 10));
     WaitForLocalKey(call, 3);
     ReportError(call, platform::dos_error::kDeviceUnavailable, kDoor32SysLocation,
                 "DOOR32.SYS " + DescribePath(call.machine, call.caller.dropFilePath) +
@@ -204,9 +204,9 @@ void StartDoor(Call& call, std::string_view commandLine) {
   if (DosVersion(call).major < 3) {
     screen::BeepLocal(call.display);
     screen::ClearLocal(call.display);
-    screen::ShowLocal(call.display, 0, 0, "", screen::kWhite, screen::kBlack, true);
-    screen::ShowLocal(call.display, 0, 0, "This program requires the use of DOS 3.x and above!!",
-                      screen::kWhite, screen::kBlack, true);
+    screen::ShowLocal(call.display, "", screen::kPlain.Line());
+    screen::ShowLocal(call.display, "This program requires the use of DOS 3.x and above!!",
+                      screen::kPlain.Line());
     screen::BeepLocal(call.display);
     Pause(call, 3);
     EndCall(call, "N");

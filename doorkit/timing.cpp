@@ -6,7 +6,6 @@
 #include <span>
 
 #include "platform/system/clock.h"
-#include "platform/system/signals.h"
 
 namespace doorkit {
 
@@ -14,7 +13,7 @@ void Pause(Call& call, int seconds) {
   if (seconds <= 0) return;
   call.machine.port.SendHeldOutput();  // what came before the pause is on the line during it
   call.machine.console.Present();
-  platform::Pause(call.machine.clock, seconds);
+  platform::Pause(call.machine.clock, call.machine.hangup, seconds);
 }
 
 void WaitForLocalKey(Call& call, int seconds) {
@@ -22,7 +21,7 @@ void WaitForLocalKey(Call& call, int seconds) {
   const std::int64_t deadline = machine.clock.MonotonicMs() + std::int64_t{seconds} * 1000;
   machine.port.SendHeldOutput();
   for (;;) {
-    if (!machine.console.ReadKey().empty() || platform::HangupSignalled()) return;
+    if (!machine.console.ReadKey().empty() || machine.hangup.Signalled()) return;
     const std::int64_t left = deadline - machine.clock.MonotonicMs();
     if (left <= 0) return;
     machine.console.Present();

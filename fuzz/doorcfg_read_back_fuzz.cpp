@@ -29,27 +29,27 @@ class NoEnvironment final : public platform::Environment {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  config::FieldTexts start = config::BlankFields();
-  start[config::kNodeField] = config::PadField(std::to_string(data[0] % 10), 3);
+  doorcfg::FieldTexts start = doorcfg::BlankFields();
+  start[doorcfg::kNodeField] = doorcfg::PadField(std::to_string(data[0] % 10), 3);
 
-  const config::FieldTexts fields = config::ReadBackFields(bytes, start);
-  if (fields[config::kNodeField] != start[config::kNodeField]) std::abort();
-  for (int i = 0; i < config::kFieldCount; ++i) {
-    if (fields[i].size() != static_cast<std::size_t>(config::kFields[i].width)) std::abort();
+  const doorcfg::FieldTexts fields = doorcfg::ReadBackFields(bytes, start);
+  if (fields[doorcfg::kNodeField] != start[doorcfg::kNodeField]) std::abort();
+  for (int i = 0; i < doorcfg::kFieldCount; ++i) {
+    if (fields[i].size() != static_cast<std::size_t>(doorcfg::kFields[i].width)) std::abort();
   }
 
-  const std::string file = config::NodeFileBytes(fields);
-  config::FieldTexts expected = fields;
-  std::string last = config::TrimForFile(fields[config::kLastNameField]);
+  const std::string file = doorcfg::NodeFileBytes(fields);
+  doorcfg::FieldTexts expected = fields;
+  std::string last = doorcfg::TrimForFile(fields[doorcfg::kLastNameField]);
   if (!last.empty() && last.back() == '\r') {
-    last = config::TrimForFile(last.substr(0, last.size() - 1));
-    expected[config::kLastNameField] =
-        config::PadField(last, config::kFields[config::kLastNameField].width);
+    last = doorcfg::TrimForFile(last.substr(0, last.size() - 1));
+    expected[doorcfg::kLastNameField] =
+        doorcfg::PadField(last, doorcfg::kFields[doorcfg::kLastNameField].width);
   }
-  if (config::ReadBackFields(file, start) != expected) std::abort();
+  if (doorcfg::ReadBackFields(file, start) != expected) std::abort();
 
-  for (int i = config::kPathField; i <= config::kLastNameField; ++i) {
-    if (config::FieldIsBlank(fields[i])) return 0;
+  for (int i = doorcfg::kPathField; i <= doorcfg::kLastNameField; ++i) {
+    if (doorcfg::FieldIsBlank(fields[i])) return 0;
   }
   platform::TextReader reader(file);
   const NoEnvironment env;
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::DosError&) {
     std::abort();  // four lines that are not blank are always there
   }
-  if (node.bbsName != config::TrimForFile(fields[config::kBbsNameField]) ||
-      node.sysopFirst != config::TrimForFile(fields[config::kFirstNameField]) ||
+  if (node.bbsName != doorcfg::TrimForFile(fields[doorcfg::kBbsNameField]) ||
+      node.sysopFirst != doorcfg::TrimForFile(fields[doorcfg::kFirstNameField]) ||
       node.sysopLast != last) {
     std::abort();
   }

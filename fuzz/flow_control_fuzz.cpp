@@ -11,12 +11,18 @@
 #include "platform/serial/stream_port.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/signals.h"
 
 namespace {
 
 class NoEnvironment final : public platform::Environment {
  public:
   std::optional<std::string> Get(std::string_view) const override { return std::nullopt; }
+};
+
+class NoHangup final : public platform::Hangup {
+ public:
+  bool Signalled() const override { return false; }
 };
 
 }  // namespace
@@ -28,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     NoEnvironment env;
     platform::SystemClock clock;
-    platform::StreamPort port(env, clock, ends[0], ends[0]);
+    NoHangup hangup;
+    platform::StreamPort port(env, clock, hangup, ends[0], ends[0]);
     std::int16_t status = 0;
     port.Open(1, status, 0, 0, 0, 3, true);
     if (::write(ends[1], data, size) != static_cast<ssize_t>(size)) __builtin_trap();

@@ -10,6 +10,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/log.h"
+#include "platform/system/memory.h"
 #include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 
@@ -30,6 +31,7 @@ struct Machine {
   Shell& shell;
   Hangup& hangup;
   Log& log;
+  Memory& memory;
   DosVersionInfo dosVersion{};
 };
 

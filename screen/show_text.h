@@ -49,13 +49,6 @@ void KeepWindowHidden(Display& display);
 // (blinking too), then a new line if it asks for one. Never reaches the caller, whatever the
 // local display switch.
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style);
-// The same by numbers, the form the start-up, the drop-file messages and the input loop still
-// call.
-inline void ShowLocal(Display& display, int row, int column, std::string_view text, int foreground,
-                      int background, bool newLine) {
-  const TextStyle style = Text(foreground, background).At(row, column);
-  ShowLocal(display, text, newLine ? style.Line() : style);
-}
 // Clears the local screen's window and rings the local bell, as CLS and BEEP do.
 void ClearLocal(Display& display);
 void BeepLocal(Display& display);

@@ -20,6 +20,7 @@
 
 #include "platform/console/console.h"
 #include "platform/system/signals.h"
+#include "platform/system/unique_fd.h"
 
 namespace platform {
 
@@ -131,7 +132,8 @@ void EndInterpreter(pid_t child, int pidFd) {
 void WaitForInterpreter(pid_t child, const ShellMustEnd& mustEnd) {
   // A descriptor that is readable once the interpreter has ended; without one (a kernel
   // before 5.3) the checks alone wake the wait.
-  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  const UniqueFd owned(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  const int pidFd = owned.Get();
   for (;;) {
     if (WaitedForExit(child, pidFd, mustEnd || pidFd < 0 ? kShellCheckMs : -1)) break;
     if (mustEnd && mustEnd()) {
@@ -139,7 +141,6 @@ void WaitForInterpreter(pid_t child, const ShellMustEnd& mustEnd) {
       break;
     }
   }
-  if (pidFd >= 0) close(pidFd);
 }
 
 }  // namespace

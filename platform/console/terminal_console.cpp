@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -156,24 +157,23 @@ bool SameTerminal(int fd, int otherFd) {
   return S_ISCHR(mine.st_mode) && S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
 }
 
-TerminalConsole::TerminalConsole(int fd, Clock& clock, bool monochrome)
-    : fd_(fd), clock_(clock), monochrome_(monochrome) {
+TerminalConsole::TerminalConsole(UniqueFd fd, Clock& clock, bool monochrome)
+    : fd_(std::move(fd)), clock_(clock), monochrome_(monochrome) {
   InstallEmergencyRestore();
   InstallWindowChangeHandler();
-  ::tcgetattr(fd_, &saved_);
-  if (IsVirtualConsole(fd_)) toneFd_ = fd_;
+  ::tcgetattr(fd_.Get(), &saved_);
+  if (IsVirtualConsole(fd_.Get())) toneFd_ = fd_.Get();
   Take();
 }
 
 TerminalConsole::~TerminalConsole() {
   if (active_) GiveBack();
-  ::close(fd_);
 }
 
 void TerminalConsole::Take() {
   termios raw = RawMode(saved_);
-  ::tcsetattr(fd_, TCSANOW, &raw);
-  Arm(fd_, saved_);
+  ::tcsetattr(fd_.Get(), TCSANOW, &raw);
+  Arm(fd_.Get(), saved_);
   active_ = true;
   decoder_ = KeyDecoder();
   havePrevious_ = false;
@@ -184,15 +184,15 @@ void TerminalConsole::Take() {
 
 void TerminalConsole::GiveBack() {
   WriteAll(kLeave);
-  ::tcsetattr(fd_, TCSANOW, &saved_);
-  Disarm(fd_);
+  ::tcsetattr(fd_.Get(), TCSANOW, &saved_);
+  Disarm(fd_.Get());
   active_ = false;
 }
 
 bool TerminalConsole::LeaveCallersTerminal(int callerFd) {
-  if (left_ || !SameTerminal(fd_, callerFd)) return false;
+  if (left_ || !SameTerminal(fd_.Get(), callerFd)) return false;
   // The line's mode is the port's now: only the emergency restore is taken off.
-  if (active_) Disarm(fd_);
+  if (active_) Disarm(fd_.Get());
   active_ = false;
   left_ = true;
   toneFd_ = -1;
@@ -218,11 +218,11 @@ std::string TerminalConsole::ReadKey() {
 
 void TerminalConsole::ReadAvailable(std::int64_t nowMs) {
   if (!active_ || inputClosed_) return;
-  pollfd ready{fd_, POLLIN, 0};
+  pollfd ready{fd_.Get(), POLLIN, 0};
   if (::poll(&ready, 1, 0) <= 0) return;
   if (ready.revents & POLLIN) {
     char bytes[256];
-    ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    ssize_t n = ::read(fd_.Get(), bytes, sizeof bytes);
     if (n > 0) {
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), nowMs);
       return;
@@ -235,7 +235,7 @@ void TerminalConsole::ReadAvailable(std::int64_t nowMs) {
 }
 
 int TerminalConsole::PollFd() const {
-  return active_ && !inputClosed_ ? fd_ : -1;
+  return active_ && !inputClosed_ ? fd_.Get() : -1;
 }
 
 int TerminalConsole::PendingKeyTimeoutMs() {
@@ -249,11 +249,11 @@ int TerminalConsole::PendingKeyTimeoutMs() {
 void TerminalConsole::Present() {
   if (!active_) return;
   if (stalled_) {
-    pollfd room{fd_, POLLOUT, 0};
+    pollfd room{fd_.Get(), POLLOUT, 0};
     if (::poll(&room, 1, 0) <= 0 || !(room.revents & POLLOUT)) return;
     stalled_ = false;
   }
-  const TerminalSize size = SizeOf(fd_);
+  const TerminalSize size = SizeOf(fd_.Get());
   if (size.rows != rows_ || size.cols != cols_) {
     rows_ = size.rows;
     cols_ = size.cols;
@@ -288,13 +288,13 @@ void TerminalConsole::Present() {
 
 bool TerminalConsole::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd_.Get(), bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd room{fd_, POLLOUT, 0};
+      pollfd room{fd_.Get(), POLLOUT, 0};
       if (::poll(&room, 1, kWriteStallMs) <= 0) {
         stalled_ = true;  // frames wait until the terminal reads again
         return false;
@@ -314,23 +314,20 @@ std::unique_ptr<Console> OpenLocalConsole(const Environment& env, Clock& clock,
   if (path.empty()) path = "/dev/tty";
   // Non-blocking: a serial terminal without carrier must not hold up the open, and a
   // terminal that stops reading must not hold up the door.
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::make_unique<HeadlessConsole>(monochrome);
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid()) return std::make_unique<HeadlessConsole>(monochrome);
   // Standard input, output and error belong to the caller's line and the program; a console
   // opened onto one of them (a door started with it closed) would be mistaken for the caller.
-  if (fd <= 2) {
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    if (moved < 0) return std::make_unique<HeadlessConsole>(monochrome);
-    fd = moved;
+  if (fd.Get() <= 2) {
+    fd.Reset(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 3));
+    if (!fd.Valid()) return std::make_unique<HeadlessConsole>(monochrome);
   }
-  const bool callers = std::any_of(callerFds.begin(), callerFds.end(),
-                                   [fd](int callerFd) { return SameTerminal(fd, callerFd); });
-  if (!::isatty(fd) || callers) {
-    ::close(fd);
-    return std::make_unique<HeadlessConsole>(monochrome);
-  }
-  return std::make_unique<TerminalConsole>(fd, clock, monochrome);
+  const int terminal = fd.Get();
+  const bool callers = std::any_of(callerFds.begin(), callerFds.end(), [terminal](int callerFd) {
+    return SameTerminal(terminal, callerFd);
+  });
+  if (!::isatty(terminal) || callers) return std::make_unique<HeadlessConsole>(monochrome);
+  return std::make_unique<TerminalConsole>(std::move(fd), clock, monochrome);
 }
 
 bool MonochromeTerminal(const Environment& env) {
@@ -345,13 +342,9 @@ bool MonochromeTerminal(const Environment& env) {
 }
 
 std::unique_ptr<Console> OpenControllingTerminal(const Environment& env, Clock& clock) {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (!::isatty(fd)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<TerminalConsole>(fd, clock, MonochromeTerminal(env));
+  UniqueFd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid() || !::isatty(fd.Get())) return nullptr;
+  return std::make_unique<TerminalConsole>(std::move(fd), clock, MonochromeTerminal(env));
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/key_decoder.h"
+#include "platform/system/unique_fd.h"
 #include "platform/video/renderer.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ namespace platform {
 class TerminalConsole final : public Console {
  public:
   // Takes over the terminal open on `fd` and closes it with the console.
-  TerminalConsole(int fd, Clock& clock, bool monochrome);
+  TerminalConsole(UniqueFd fd, Clock& clock, bool monochrome);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -43,7 +44,7 @@ class TerminalConsole final : public Console {
   void ReadAvailable(std::int64_t nowMs);
   bool WriteAll(std::string_view bytes);
 
-  int fd_;
+  UniqueFd fd_;
   Clock& clock_;
   bool monochrome_;
   int toneFd_ = -1;

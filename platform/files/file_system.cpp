@@ -92,26 +92,10 @@ Found FindName(const std::string& dir, std::string_view name, std::string_view p
   return {best, true, IsDirectory(full, st)};
 }
 
-// An open descriptor, closed on the way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  // Closes now, so that a late write error (a full disk over NFS) is still reported.
-  void Close(std::string_view path) {
-    int fd = Release();
-    if (::close(fd) != 0 && errno != EINTR) FailErrno(errno, path);
-  }
-
- private:
-  int fd_;
-};
+// Closes now, so that a late write error (a full disk over NFS) is still reported.
+void CloseReporting(UniqueFd& fd, std::string_view path) {
+  if (::close(fd.Release()) != 0 && errno != EINTR) FailErrno(errno, path);
+}
 
 [[noreturn]] void FailNotRegular(std::string_view path) {
   Fail(dos_error::kPathFileAccess, "not a regular file", path);
@@ -201,10 +185,8 @@ std::string FollowLinks(std::string host, std::string_view path) {
 // (some network file systems) still holds the new name.
 void SyncDirectory(const std::string& host) {
   const std::string dir = host.substr(0, std::max<std::size_t>(host.rfind('/'), 1));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) (void)::fsync(fd.Get());
 }
 
 std::int64_t RecordOffset(std::int64_t n, int recordLength) {
@@ -250,28 +232,9 @@ std::string TextReader::ReadLine() {
 RecordFile::RecordFile(int fd, int recordLength, bool writable)
     : fd_(fd), recordLength_(recordLength), writable_(writable) {}
 
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      recordLength_(other.recordLength_),
-      writable_(other.writable_) {}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    recordLength_ = other.recordLength_;
-    writable_ = other.writable_;
-  }
-  return *this;
-}
-
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::int64_t RecordFile::Length() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) FailErrno(errno, "record file");
+  if (::fstat(fd_.Get(), &st) != 0) FailErrno(errno, "record file");
   return st.st_size;
 }
 
@@ -285,7 +248,7 @@ std::string RecordFile::ReadRecords(std::int64_t first, std::int64_t count) cons
                     '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    ssize_t r = ::pread(fd_, bytes.data() + got, bytes.size() - got,
+    ssize_t r = ::pread(fd_.Get(), bytes.data() + got, bytes.size() - got,
                         static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -303,7 +266,7 @@ std::string RecordFile::Read(std::int64_t n) const {
   std::string record(static_cast<std::size_t>(recordLength_), '\0');
   std::size_t got = 0;
   while (got < record.size()) {
-    ssize_t r = ::pread(fd_, record.data() + got, record.size() - got,
+    ssize_t r = ::pread(fd_.Get(), record.data() + got, record.size() - got,
                         static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -322,7 +285,7 @@ void RecordFile::Write(std::int64_t n, std::string_view bytes) {
   record.resize(static_cast<std::size_t>(recordLength_), ' ');
   std::size_t put = 0;
   while (put < record.size()) {
-    ssize_t w = ::pwrite(fd_, record.data() + put, record.size() - put,
+    ssize_t w = ::pwrite(fd_.Get(), record.data() + put, record.size() - put,
                          static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -331,10 +294,6 @@ void RecordFile::Write(std::int64_t n, std::string_view bytes) {
     if (w == 0) Fail(dos_error::kDeviceIo, "write made no progress", "record file");
     put += static_cast<std::size_t>(w);
   }
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 FileSystem::FileSystem(const Environment& env) : env_(env) {}
@@ -463,7 +422,7 @@ std::int64_t FileSystem::Length(std::string_view path) const {
 }
 
 std::string FileSystem::ReadAll(std::string_view path, std::int64_t maxBytes) const {
-  Descriptor fd(OpenHost(Resolve(path), O_RDONLY, path));
+  UniqueFd fd(OpenHost(Resolve(path), O_RDONLY, path));
   const std::int64_t length = RequireRegularFile(fd.Get(), path);
   if (length > maxBytes) FailTooBig(path);
   // Read straight into the text, a little past the length found so that a file another
@@ -495,11 +454,11 @@ TextReader FileSystem::OpenText(std::string_view path, std::int64_t maxBytes) co
 
 void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
   const std::string host = Resolve(path, true);
-  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC, path));
+  UniqueFd fd(OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC, path));
   RefuseStreams(fd.Get(), path);
   Inject(fault_, FileStep::Write, host, path);
   WriteFully(fd.Get(), bytes, path);
-  fd.Close(path);
+  CloseReporting(fd, path);
 }
 
 void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
@@ -510,8 +469,8 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     if (S_ISDIR(old.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
     // A rename asks only the directory; the file's own permission decides, as on DOS. Not
     // waiting keeps a FIFO of that name from holding the open up.
-    Descriptor check(OpenHost(host, O_WRONLY | O_NONBLOCK, path));
-    check.Close(path);
+    UniqueFd check(OpenHost(host, O_WRONLY | O_NONBLOCK, path));
+    CloseReporting(check, path);
     // A device stays the device, and a file with more than one name keeps them all.
     if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return RewriteInPlace(host, bytes, path);
   }
@@ -532,7 +491,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   }
   bool inPlace = false;
   try {
-    Descriptor file(fd);
+    UniqueFd file(fd);
     if (existed) {
       // The new file must belong to whoever the old one belonged to (the BBS's user when the
       // sysop works as root), with the same permissions; the owner goes first, since handing
@@ -551,7 +510,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
       Inject(fault_, FileStep::Write, host, path);
       WriteFully(fd, bytes, path);
       if (::fsync(fd) != 0 && errno != EINVAL) FailErrno(errno, path);
-      file.Close(path);
+      CloseReporting(file, path);
       Inject(fault_, FileStep::Rename, host, path);
       if (::rename(temp.c_str(), host.c_str()) != 0) FailErrno(errno, path);
     }
@@ -568,7 +527,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
 
 void FileSystem::RewriteInPlace(const std::string& host, std::string_view bytes,
                                 std::string_view path) const {
-  Descriptor fd(OpenHost(host, O_WRONLY, path));
+  UniqueFd fd(OpenHost(host, O_WRONLY, path));
   RefuseStreams(fd.Get(), path);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) FailErrno(errno, path);
@@ -586,16 +545,16 @@ void FileSystem::RewriteInPlace(const std::string& host, std::string_view bytes,
     if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) FailErrno(errno, path);
     if (::fsync(fd.Get()) != 0 && errno != EINVAL) FailErrno(errno, path);
   }
-  fd.Close(path);
+  CloseReporting(fd, path);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
   const std::string host = Resolve(path, true);
-  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT | O_APPEND, path));
+  UniqueFd fd(OpenHost(host, O_WRONLY | O_CREAT | O_APPEND, path));
   RefuseStreams(fd.Get(), path);
   Inject(fault_, FileStep::Write, host, path);
   WriteFully(fd.Get(), bytes, path);
-  fd.Close(path);
+  CloseReporting(fd, path);
 }
 
 void FileSystem::WriteLines(std::string_view path, const std::vector<std::string>& lines) const {
@@ -624,14 +583,14 @@ RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool
   }
   if (fd < 0 && errno == ENXIO) FailNotRegular(path);
   if (fd < 0) FailErrno(errno, path);
-  Descriptor guard(fd);
+  UniqueFd guard(fd);
   const std::int64_t length = RequireRegularFile(fd, path);
   if (maxBytes > 0 && length > maxBytes) FailTooBig(path);
   return RecordFile(guard.Release(), recordLength, writable);
 }
 
 FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
-  Descriptor fd(OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
+  UniqueFd fd(OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
   RequireRegularFile(fd.Get(), path);
   struct flock whole = {};
   whole.l_type = F_WRLCK;

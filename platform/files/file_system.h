@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/system/environment.h"
+#include "platform/system/unique_fd.h"
 
 namespace platform {
 
@@ -64,9 +65,6 @@ class TextReader {
 class RecordFile {
  public:
   RecordFile(int fd, int recordLength, bool writable = true);
-  RecordFile(RecordFile&& other) noexcept;
-  RecordFile& operator=(RecordFile&& other) noexcept;
-  ~RecordFile();
 
   int RecordLength() const { return recordLength_; }
   std::int64_t Length() const;  // bytes
@@ -78,10 +76,10 @@ class RecordFile {
   std::string Read(std::int64_t n) const;
   // Writes record n, padded with blanks or cut to the record length.
   void Write(std::int64_t n, std::string_view bytes);
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   int recordLength_ = 0;
   bool writable_ = true;
 };
@@ -91,12 +89,11 @@ class RecordFile {
 class FileLock {
  public:
   explicit FileLock(int fd) : fd_(fd) {}
-  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock(FileLock&& other) noexcept = default;
   FileLock& operator=(FileLock&&) = delete;
-  ~FileLock();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 class FileSystem {

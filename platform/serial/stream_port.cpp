@@ -114,12 +114,12 @@ void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowC
 
 }  // namespace
 
-StreamPort::StreamPort(const Environment& env, Clock& clock, int fossilIn, int fossilOut)
-    : env_(env), clock_(clock), fossilIn_(fossilIn), fossilOut_(fossilOut) {}
+StreamPort::StreamPort(const Environment& env, Clock& clock, const Hangup& hangup, int fossilIn,
+                       int fossilOut)
+    : env_(env), clock_(clock), hangup_(hangup), fossilIn_(fossilIn), fossilOut_(fossilOut) {}
 
 StreamPort::~StreamPort() {
-  Close();
-  if (deviceFd_ >= 0) ::close(deviceFd_);
+  Close();  // the settings back on the device before deviceFd_ closes it
 }
 
 StreamPort::Kind StreamPort::KindOf(int fd) {
@@ -153,30 +153,23 @@ void StreamPort::OpenUart(int port, int dataBits, int parity, std::int32_t speed
   std::string path = env_.GetOr("HANGDOOR_COM" + std::to_string(com));
   if (path.empty()) path = "/dev/ttyS" + std::to_string(com - 1);
 
-  if (deviceFd_ >= 0 && path != devicePath_) {
-    ::close(deviceFd_);
-    deviceFd_ = -1;
-  }
-  if (deviceFd_ < 0) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw DosError(dos_error::kDeviceUnavailable);
-    if (!::isatty(fd)) {
-      ::close(fd);
-      throw DosError(dos_error::kDeviceUnavailable);
-    }
-    deviceFd_ = fd;
+  if (deviceFd_.Valid() && path != devicePath_) deviceFd_.Reset();
+  if (!deviceFd_.Valid()) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid() || !::isatty(fd.Get())) throw DosError(dos_error::kDeviceUnavailable);
+    deviceFd_ = std::move(fd);
     devicePath_ = path;
   }
   mode_ = Mode::kUart;
-  in_ = out_ = deviceFd_;
+  in_ = out_ = deviceFd_.Get();
   inKind_ = outKind_ = Kind::kTerminal;
-  TakeTerminal(deviceFd_, true, dataBits, parity, speed, flowControl);
+  TakeTerminal(deviceFd_.Get(), true, dataBits, parity, speed, flowControl);
   if (termiosFd_ < 0) {
     gone_ = true;  // the device was hung up since the last Open
     return;
   }
   int lines = 0;
-  modemLines_ = ::ioctl(deviceFd_, TIOCMGET, &lines) == 0;
+  modemLines_ = ::ioctl(deviceFd_.Get(), TIOCMGET, &lines) == 0;
 }
 
 bool StreamPort::UseTelnetSocket(int fd) {
@@ -333,7 +326,7 @@ void StreamPort::Pump() {
 
 bool StreamPort::LineGone() {
   if (mode_ == Mode::kClosed) return false;
-  if (HangupSignalled()) gone_ = true;
+  if (hangup_.Signalled()) gone_ = true;
   Pump();
   if (!gone_) WriteHeld();
   if (!gone_ && modemLines_) {
@@ -442,7 +435,7 @@ void StreamPort::SendText(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
   // Coalesced output looks at the line only when it goes out; a line already known lost, or
   // a hang-up signal, still stops it here.
-  if (coalescing_ ? gone_ || HangupSignalled() : LineGone()) {
+  if (coalescing_ ? gone_ || hangup_.Signalled() : LineGone()) {
     gone_ = true;
     RaiseCarrierLoss();
     return;

@@ -18,6 +18,8 @@
 #include "platform/serial/telnet.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
+#include "platform/system/signals.h"
+#include "platform/system/unique_fd.h"
 #include "platform/video/cp437_utf8.h"
 
 namespace platform {
@@ -43,7 +45,8 @@ class StreamPort final : public SerialPort {
   static constexpr std::size_t kCoalesceLimit = 16 * 1024;
 
   // `fossilIn` and `fossilOut` are the descriptors of the /FD connection.
-  StreamPort(const Environment& env, Clock& clock, int fossilIn = 0, int fossilOut = 1);
+  StreamPort(const Environment& env, Clock& clock, const Hangup& hangup, int fossilIn = 0,
+             int fossilOut = 1);
   ~StreamPort() override;
   StreamPort(const StreamPort&) = delete;
   StreamPort& operator=(const StreamPort&) = delete;
@@ -103,6 +106,7 @@ class StreamPort final : public SerialPort {
 
   const Environment& env_;
   Clock& clock_;
+  const Hangup& hangup_;
   const int fossilIn_;
   const int fossilOut_;
 
@@ -113,7 +117,7 @@ class StreamPort final : public SerialPort {
   Kind outKind_ = Kind::kOther;
 
   // The tty device opened for the UART, kept until destruction.
-  int deviceFd_ = -1;
+  UniqueFd deviceFd_;
   std::string devicePath_;
 
   // What Close puts back.

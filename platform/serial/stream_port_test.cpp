@@ -115,8 +115,10 @@ std::string EveryByteButXonXoff() {
 enum class Backend { kUart, kFossilSocket, kFossilTerminal };
 
 // A line to a caller: the caller's end (a pty master or a socket), and a port on the other.
+// The port watches `hangup`, or `watched` when one is given (the real signal flag).
 struct Link {
-  Link(Backend backend, Clock& clock) : fossil(backend != Backend::kUart) {
+  Link(Backend backend, Clock& clock, const Hangup* watched = nullptr)
+      : fossil(backend != Backend::kUart) {
     if (backend == Backend::kFossilSocket) {
       int ends[2];
       EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -133,7 +135,7 @@ struct Link {
       env.Set("HANGDOOR_COM1", device);
       if (backend == Backend::kFossilTerminal) local = ::open(name, O_RDWR | O_NOCTTY);
     }
-    port = std::make_unique<StreamPort>(env, clock, local, local);
+    port = std::make_unique<StreamPort>(env, clock, watched ? *watched : hangup, local, local);
   }
   ~Link() {
     port.reset();
@@ -148,6 +150,7 @@ struct Link {
 
   bool fossil;
   testing::MapEnvironment env;
+  testing::ManualHangup hangup;
   std::string device;  // the pty slave's name
   int peer = -1;
   int local = -1;  // the descriptor handed over with /FD
@@ -157,8 +160,7 @@ struct Link {
 
 class StreamPortTest : public ::testing::TestWithParam<Backend> {
  protected:
-  static void SetUpTestSuite() { InstallCallSignalHandlers(); }
-  void TearDown() override { SetHangupSignalled(false); }
+  static void SetUpTestSuite() { InstallCallSignalHandlers(); }  // SIGPIPE ignored
   WatchedClock clock;
 };
 
@@ -220,7 +222,6 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
   enum class Release { kXonSent, kHangUp, kHangupSignal };
   for (Release release : {Release::kXonSent, Release::kHangUp, Release::kHangupSignal}) {
     SCOPED_TRACE(static_cast<int>(release));
-    SetHangupSignalled(false);
     Link link(GetParam(), clock);
     link.Open();
     StreamPort& port = *link.port;
@@ -248,7 +249,7 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
         link.HangUp();
         break;
       case Release::kHangupSignal:
-        ::raise(SIGHUP);
+        link.hangup.raised = true;
         break;
     }
     const bool lost = port.CarrierLost();  // the door's next look at the line
@@ -468,10 +469,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, StreamPortTest,
 TEST(StreamPortSignals, HangupAndTerminateCountAsCarrierLossPipeIsIgnored) {
   InstallCallSignalHandlers();
   WatchedClock clock;
+  const SignalHangup signalled;
   for (int signal : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal);
     SetHangupSignalled(false);
-    Link link(Backend::kFossilSocket, clock);
+    Link link(Backend::kFossilSocket, clock, &signalled);
     link.Open();
     StreamPort& port = *link.port;
     ASSERT_FALSE(port.CarrierLost());
@@ -510,7 +512,8 @@ TEST(StreamPortFossil, AnswersOnlyWhenBothDescriptorsAreOpen) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     int closed = ::dup(ends[0]);
     ::close(closed);
-    StreamPort port(env, clock, c.inOpen ? ends[0] : closed, c.outOpen ? ends[0] : closed);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup, c.inOpen ? ends[0] : closed, c.outOpen ? ends[0] : closed);
     std::int16_t status = -1;
     port.Open(1, status, 0, 0, 0, 3, true);
     EXPECT_EQ(status, c.answer);
@@ -550,7 +553,8 @@ TEST(StreamPortTelnet, OnlyAnOpenStreamSocketIsTaken) {
       {"far out of range", 1 << 30, false},
   };
   for (const auto& c : cases) {
-    StreamPort port(env, clock, -1, -1);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup, -1, -1);
     EXPECT_EQ(port.UseTelnetSocket(c.fd), c.taken) << c.name;
   }
   for (int fd : {stream[0], stream[1], datagram[0], datagram[1], pipeEnds[0], pipeEnds[1], file}) {
@@ -565,7 +569,8 @@ TEST(StreamPortTelnet, SpeaksTelnetOnTheSocketAndOffersOncePerCall) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   const int caller = ends[1];
   // Standard input and output are not the caller's here.
-  StreamPort port(env, clock, -1, -1);
+  testing::ManualHangup hangup;
+  StreamPort port(env, clock, hangup, -1, -1);
   ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
   std::int16_t status = 0;
   port.Open(1, status, 0, 0, 0, 3, true);
@@ -612,7 +617,8 @@ TEST(StreamPortTelnet, ATcpCallerGetsEachSendWithoutNagle) {
   ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const int door = ::accept(listener, nullptr, nullptr);
   ASSERT_GE(door, 0);
-  StreamPort port(env, clock, -1, -1);
+  testing::ManualHangup hangup;
+  StreamPort port(env, clock, hangup, -1, -1);
   ASSERT_TRUE(port.UseTelnetSocket(door));
   int noDelay = 0;
   length = sizeof noDelay;
@@ -628,7 +634,8 @@ TEST(StreamPortTelnet, ACallerWhoAsksWithoutEverReadingIsAStalledLine) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   const int caller = ends[1];
   ::fcntl(caller, F_SETFL, ::fcntl(caller, F_GETFL) | O_NONBLOCK);
-  StreamPort port(env, clock, -1, -1);
+  testing::ManualHangup hangup;
+  StreamPort port(env, clock, hangup, -1, -1);
   ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
   std::int16_t status = 0;
   port.Open(1, status, 0, 0, 0, 3, true);
@@ -658,7 +665,8 @@ TEST(StreamPortCharset, Utf8CallerGetsCharactersAndTypesThemBack) {
     SCOPED_TRACE(telnet ? "telnet" : "/FD");
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    StreamPort port(env, clock, telnet ? -1 : ends[0], telnet ? -1 : ends[0]);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup, telnet ? -1 : ends[0], telnet ? -1 : ends[0]);
     if (telnet) {
       ASSERT_TRUE(port.UseTelnetSocket(ends[0]));
     }
@@ -698,7 +706,8 @@ TEST(StreamPortFossil, PipesLoseCarrierOnEndOfFileOrWhenTheReaderGoes) {
     int output[2];
     ASSERT_EQ(::pipe(input), 0);
     ASSERT_EQ(::pipe(output), 0);
-    StreamPort port(env, clock, input[0], output[1]);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup, input[0], output[1]);
     std::int16_t status = 0;
     port.Open(1, status, 0, 0, 0, 3, true);
     EXPECT_EQ(status, kFossilAnswer);
@@ -733,7 +742,8 @@ TEST(StreamPortUart, DeviceThatCannotBeOpenedIsDeviceUnavailable) {
     SCOPED_TRACE(c.name);
     testing::MapEnvironment env;
     if (c.device) env.Set("HANGDOOR_COM1", c.device);
-    StreamPort port(env, clock);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup);
     std::int16_t irq = 4;
     try {
       port.Open(c.port, irq, 0, 0, 0, 3, false);
@@ -767,7 +777,8 @@ TEST(StreamPortUart, PortNumberOrBaseAddressNamesTheDeviceAndSpeedZeroLeavesTheL
     ASSERT_EQ(::tcsetattr(line.local, TCSANOW, &found), 0);
     testing::MapEnvironment env;
     env.Set("HANGDOOR_COM2", line.device);
-    StreamPort port(env, clock);
+    testing::ManualHangup hangup;
+    StreamPort port(env, clock, hangup);
     std::int16_t irq = 3;
     port.Open(c.port, irq, 0, 0, c.speed, 3, false);
     ASSERT_TRUE(port.IsOpen());
@@ -809,10 +820,9 @@ TEST(StreamPortZero, FossilOnPortZeroIsTheStreamAndNoUartIsNotOpen) {
     EXPECT_EQ(port.ReadByte(), 0);
     EXPECT_EQ(port.BytesWaiting(), 0);
     link.HangUp();
-    SetHangupSignalled(true);
+    link.hangup.raised = true;
     EXPECT_FALSE(port.CarrierLost());
     EXPECT_FALSE(port.CarrierLossRaised());
-    SetHangupSignalled(false);
   }
 }
 

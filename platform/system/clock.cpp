@@ -101,17 +101,18 @@ std::int64_t PauseLengthMs(int seconds) {
   return seconds <= 0 ? 0 : RoundHalfAway(seconds * 18'000.0 / 18.2);
 }
 
-void Pause(Clock& clock, int seconds) {
-  PauseUntilReady(clock, seconds, {});
+void Pause(Clock& clock, const Hangup& hangup, int seconds) {
+  PauseUntilReady(clock, hangup, seconds, {});
 }
 
-bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn) {
+bool PauseUntilReady(Clock& clock, const Hangup& hangup, int seconds,
+                     std::span<const WaitFd> wakeOn) {
   if (seconds <= 0) return false;
   const std::int64_t lengthMs = PauseLengthMs(seconds);
   const std::int64_t deadline = clock.MonotonicMs() + lengthMs;
   for (std::int64_t left = lengthMs; left > 0; left = deadline - clock.MonotonicMs()) {
     // A hang-up ends the pause: the door acts on it at its next step.
-    if (HangupSignalled()) return false;
+    if (hangup.Signalled()) return false;
     if (clock.Wait(wakeOn, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)))) return true;
   }
   return false;

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Hangup;
+
 struct LocalTime {
   int year = 1980;
   int month = 1;  // 1-12
@@ -60,11 +62,12 @@ class SystemClock final : public Clock {
 };
 
 // DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and
-// so does a pause once SIGHUP or SIGTERM has come.
-void Pause(Clock& clock, int seconds);
+// so does a pause once `hangup` is signalled.
+void Pause(Clock& clock, const Hangup& hangup, int seconds);
 // The same pause, over as soon as one of `wakeOn` is ready (a key typed on the line or the
 // console). Returns true when it ended so.
-bool PauseUntilReady(Clock& clock, int seconds, std::span<const WaitFd> wakeOn);
+bool PauseUntilReady(Clock& clock, const Hangup& hangup, int seconds,
+                     std::span<const WaitFd> wakeOn);
 // How long Pause(seconds) sleeps: 18 ticks a second, 989 ms.
 std::int64_t PauseLengthMs(int seconds);
 

@@ -46,7 +46,7 @@ TEST(PauseTest, SleepsEighteenTicksASecond) {
   } const cases[] = {{1, 989}, {3, 2967}, {60, 59341}};
   for (const auto& c : cases) {
     testing::ManualClock clock;
-    Pause(clock, c.seconds);
+    Pause(clock, testing::ManualHangup{}, c.seconds);
     EXPECT_EQ(clock.MonotonicMs(), c.elapsedMs) << c.seconds;
     EXPECT_GE(clock.WaitCalls(), 1);
   }
@@ -55,9 +55,27 @@ TEST(PauseTest, SleepsEighteenTicksASecond) {
 TEST(PauseTest, ZeroOrNegativeReturnsAtOnce) {
   for (int seconds : {0, -1, -3600}) {
     testing::ManualClock clock;
-    Pause(clock, seconds);
+    Pause(clock, testing::ManualHangup{}, seconds);
     EXPECT_EQ(clock.MonotonicMs(), 0);
     EXPECT_EQ(clock.WaitCalls(), 0);
+  }
+}
+
+// The machine's hang-up ends a pause at its next look; one already signalled means no sleep.
+TEST(PauseTest, HangupEndsThePause) {
+  struct {
+    bool hungUp;
+    std::int64_t elapsedMs;
+    int waits;
+  } const cases[] = {{false, 2967, 1}, {true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hungUp);
+    testing::ManualClock clock;
+    testing::ManualHangup hangup;
+    hangup.raised = c.hungUp;
+    EXPECT_FALSE(PauseUntilReady(clock, hangup, 3, {}));
+    EXPECT_EQ(clock.MonotonicMs(), c.elapsedMs);
+    EXPECT_EQ(clock.WaitCalls(), c.waits);
   }
 }
 

@@ -57,7 +57,6 @@ SystemLog::SystemLog(const Environment& env, std::string ident)
     : ident_(std::move(ident)), socketPath_(env.GetOr("HANGDOOR_SYSLOG_SOCKET")) {}
 
 SystemLog::~SystemLog() {
-  if (fd_ >= 0) ::close(fd_);
   if (opened_ && socketPath_.empty()) ::closelog();
 }
 
@@ -77,10 +76,10 @@ void SystemLog::Write(LogLevel level, std::string_view line) {
   if (socketPath_.size() >= sizeof address.sun_path) return;
   std::memcpy(address.sun_path, socketPath_.data(), socketPath_.size());
   if (!opened_) {
-    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    fd_.Reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     opened_ = true;
   }
-  if (fd_ < 0) return;
+  if (!fd_.Valid()) return;
   const time_t now = ::time(nullptr);
   tm local{};
   ::localtime_r(&now, &local);
@@ -91,7 +90,7 @@ void SystemLog::Write(LogLevel level, std::string_view line) {
                 static_cast<int>(::getpid()));
   const std::string message = head + text;
   // Never waits: a log whose reader is behind loses the line, not the caller's time.
-  (void)::sendto(fd_, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+  (void)::sendto(fd_.Get(), message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                  reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 

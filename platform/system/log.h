@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/system/environment.h"
+#include "platform/system/unique_fd.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ class SystemLog final : public Log {
  private:
   std::string ident_;
   std::string socketPath_;  // empty: the system's syslog
-  int fd_ = -1;
+  UniqueFd fd_;
   bool opened_ = false;
 };
 

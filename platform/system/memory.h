@@ -11,4 +11,17 @@ void KeepIdleMemorySmall();
 // to wait at a prompt.
 void GiveBackFreedMemory();
 
+// The same as one of the machine's services, so the door kit reaches the allocator through
+// the machine it runs on. The real one calls GiveBackFreedMemory.
+class Memory {
+ public:
+  virtual ~Memory() = default;
+  virtual void GiveBackFreed() = 0;
+};
+
+class SystemMemory final : public Memory {
+ public:
+  void GiveBackFreed() override { GiveBackFreedMemory(); }
+};
+
 }  // namespace platform

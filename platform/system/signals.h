@@ -11,7 +11,8 @@ void InstallCallSignalHandlers();
 // order. Installed after the console is opened, whose emergency restore would otherwise take
 // SIGINT as a fatal signal.
 void InstallStopSignalHandlers();
-// True once SIGHUP, SIGTERM or SIGINT arrived.
+// True once SIGHUP, SIGTERM or SIGINT arrived. The door and its waits ask the machine's Hangup
+// (SignalHangup below) rather than this.
 bool HangupSignalled();
 // A descriptor that is readable once a stop signal arrived since the last DrainHangupWake
 // (-1 before the handlers are in): every wait of the real clock watches it.

@@ -14,6 +14,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/log.h"
+#include "platform/system/memory.h"
 #include "platform/system/signals.h"
 #include "platform/system/speaker.h"
 #include "platform/video/text_screen.h"
@@ -135,6 +136,13 @@ class RecordingLog final : public Log {
 };
 
 // A hang-up the test raises by hand, as SIGHUP or SIGTERM would.
+// Counts the times the door gave freed memory back, and gives nothing back.
+class CountingMemory final : public Memory {
+ public:
+  void GiveBackFreed() override { ++given; }
+  int given = 0;
+};
+
 class ManualHangup final : public Hangup {
  public:
   bool Signalled() const override { return raised; }

@@ -18,18 +18,20 @@ namespace platform::testing {
 struct TestMachine {
   // callerFd: the door's end of the caller's connection, used for both directions; -1 when
   // the test makes no remote call.
-  explicit TestMachine(int callerFd = -1) : files(env), port(env, clock, callerFd, callerFd) {}
+  explicit TestMachine(int callerFd = -1)
+      : files(env), port(env, clock, hangup, callerFd, callerFd) {}
 
   ManualClock clock;
   MapEnvironment env;
   FileSystem files;
   ScriptedConsole console;
+  ManualHangup hangup;
   StreamPort port;
   RecordingSpeaker speaker;
   RecordingShell shell;
-  ManualHangup hangup;
   RecordingLog log;
-  Machine machine{clock, env, files, console, port, speaker, shell, hangup, log};
+  CountingMemory memory;
+  Machine machine{clock, env, files, console, port, speaker, shell, hangup, log, memory};
 };
 
 // A connected pair of stream sockets: [0] for the door, [1] for the test playing the caller.
