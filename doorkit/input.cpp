@@ -200,9 +200,7 @@ LineRead ReadInputLine(Call& call, const LineInput& input) {
 
     const PassKey key = CombineKeys(remoteByte, localKey);
     if (key.kind == PassKey::Character) door.lastActivity = SecondsOfDay(call);
-    line.row = display.cursorRow;
-    line.column = display.cursorCol;
-    EditStep step = EditLine(std::move(line), limits, key);
+    EditStep step = EditLine(std::move(line), limits, key, {display.cursorRow, display.cursorCol});
     line = std::move(step.state);
     for (const Edit& edit : step.edits) ShowEdit(call, input, edit);
     if (step.done) break;

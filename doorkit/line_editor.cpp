@@ -26,47 +26,50 @@ int ClampColumn(int column) {
 
 void EraseStep(EditStep& step) {
   LineState& s = step.state;
+  Position& at = step.at;
   if (!s.text.empty()) {
-    if (s.column > 1) {
-      --s.column;
-    } else if (s.row > 1) {
-      --s.row;
-      s.column = kLastColumn;
+    if (at.column > 1) {
+      --at.column;
+    } else if (at.row > 1) {
+      --at.row;
+      at.column = kLastColumn;
     }
     s.text.pop_back();
-    step.edits.push_back({Edit::Erase, 0, s.row, s.column, {}});
+    step.edits.push_back({Edit::Erase, 0, at.row, at.column, {}});
   } else if (!s.parts.empty()) {
     const bool first = s.parts.size() == 1;
     s.text = std::move(s.parts.back());
     s.parts.pop_back();
     s.partsLength -= s.text.size();
-    s.row = ClampRow(std::max(1, s.row - 1));
-    s.column = ClampColumn(static_cast<int>(s.text.size()) + (first ? s.startColumn : 1));
-    step.edits.push_back({Edit::Unwrap, 0, s.row, s.column, {}});
+    at.row = ClampRow(std::max(1, at.row - 1));
+    at.column = ClampColumn(static_cast<int>(s.text.size()) + (first ? s.startColumn : 1));
+    step.edits.push_back({Edit::Unwrap, 0, at.row, at.column, {}});
   }
 }
 
 // At column 80: the word after the last blank moves to the next row.
 void WrapStep(EditStep& step) {
   LineState& s = step.state;
+  Position& at = step.at;
   if (s.parts.size() >= kMaxWrappedParts) return;
   const std::size_t blank = s.text.rfind(' ');
   if (blank == std::string::npos) return;
   std::string tail = s.text.substr(blank + 1);
   s.parts.push_back(s.text.substr(0, blank + 1));
   s.partsLength += blank + 1;
-  s.row = ClampRow(s.row);
+  at.row = ClampRow(at.row);
   // Column 0 would mean "where the output is" to ShowText, which is where it stays.
-  const int from = s.column - static_cast<int>(tail.size());
-  if (from != 0) s.column = ClampColumn(from);
-  step.edits.push_back({Edit::Wrap, 0, s.row, s.column, tail});
-  s.row = std::min(kLastRow, s.row + 1);
-  s.column = std::min(kLastColumn, 1 + static_cast<int>(tail.size()));
+  const int from = at.column - static_cast<int>(tail.size());
+  if (from != 0) at.column = ClampColumn(from);
+  step.edits.push_back({Edit::Wrap, 0, at.row, at.column, tail});
+  at.row = std::min(kLastRow, at.row + 1);
+  at.column = std::min(kLastColumn, 1 + static_cast<int>(tail.size()));
   s.text = std::move(tail);
 }
 
 void AcceptStep(EditStep& step, const LineLimits& limits, char ch) {
   LineState& s = step.state;
+  Position& at = step.at;
   const std::size_t full = static_cast<std::size_t>(std::max(0, limits.maxLen));
   if (limits.maxLen > 0 && s.text.size() + s.partsLength == full && !limits.autoEnter) {
     step.edits.push_back({Edit::Bell, 0, 0, 0, {}});
@@ -74,11 +77,11 @@ void AcceptStep(EditStep& step, const LineLimits& limits, char ch) {
   }
   if (limits.echo) {
     step.edits.push_back({Edit::Echo, ch, 0, 0, {}});
-    s.row = ClampRow(s.row);
-    s.column = std::min(kLastColumn, ClampColumn(s.column) + 1);
+    at.row = ClampRow(at.row);
+    at.column = std::min(kLastColumn, ClampColumn(at.column) + 1);
   }
   s.text += ch;
-  if (s.column >= kLastColumn) WrapStep(step);
+  if (at.column >= kLastColumn) WrapStep(step);
   if (limits.maxLen > 0 && s.text.size() + s.partsLength >= full && limits.autoEnter) {
     step.done = true;
   }
@@ -104,8 +107,8 @@ PassKey CombineKeys(int remoteByte, std::string_view localKey) {
   return {};
 }
 
-EditStep EditLine(LineState state, const LineLimits& limits, PassKey key) {
-  EditStep step{std::move(state), {}, false};
+EditStep EditLine(LineState state, const LineLimits& limits, PassKey key, Position at) {
+  EditStep step{std::move(state), {}, at, false};
   switch (key.kind) {
     case PassKey::Backspace:
       EraseStep(step);

@@ -1,8 +1,8 @@
-// The line editor of InputLine as a pure step: the line's state and one key in, the new state
-// and the edits to show out. It knows where the output goes after each edit (an echoed
-// character moves one column, to 80 at most; a wrap moves the last word to the next row), so
-// the loop around it only waits, reads, checks the time, routes the sysop's keys and shows
-// the edits.
+// The line editor of InputLine as a pure step: the line's state, one key and the output
+// position in, the new state and the edits to show out. It knows where the output goes after
+// each edit (an echoed character moves one column, to 80 at most; a wrap moves the last word
+// to the next row), so the loop around it only waits, reads, checks the time, routes the
+// sysop's keys and shows the edits.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +30,16 @@ struct LineState {
   std::vector<std::string> parts;  // earlier rows of a line that wrapped, in order
   std::size_t partsLength = 0;     // their characters together
   int startColumn = 1;             // where the line started
-  int row = 1;                     // the output position
-  int column = 1;
 
   // The whole line: the wrapped parts, then the row being typed.
   std::string Line() const;
+};
+
+// An output position. The display owns the real one; the editor is handed it for each key and
+// works out from it where its edits go.
+struct Position {
+  int row = 1;
+  int column = 1;
 };
 
 struct LineLimits {
@@ -61,6 +66,7 @@ struct Edit {
 struct EditStep {
   LineState state;
   std::vector<Edit> edits;
+  Position at;        // where the output stands once the edits are shown
   bool done = false;  // ENTER, or a full line with autoEnter
 };
 
@@ -68,6 +74,7 @@ struct EditStep {
 // at column 80, as in a line without a blank.
 inline constexpr std::size_t kMaxWrappedParts = 20;
 
-EditStep EditLine(LineState state, const LineLimits& limits, PassKey key);
+// `at` is where the output stands before the key.
+EditStep EditLine(LineState state, const LineLimits& limits, PassKey key, Position at);
 
 }  // namespace doorkit

@@ -77,6 +77,7 @@ TEST(EditLine, KeyCases) {
   struct Case {
     const char* name;
     LineState before;
+    Position at;  // the output position before
     LineLimits limits;
     PassKey key;
     std::string edits;
@@ -87,7 +88,8 @@ TEST(EditLine, KeyCases) {
   };
   const Case cases[] = {
       {"accept",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {10, false, true},
        {PassKey::Character, 'c'},
        "echo c;",
@@ -97,7 +99,8 @@ TEST(EditLine, KeyCases) {
        8,
        false},
       {"accept without echo",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {10, false, false},
        {PassKey::Character, 'c'},
        "",
@@ -107,7 +110,8 @@ TEST(EditLine, KeyCases) {
        7,
        false},
       {"full line rings the bell",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {2, false, true},
        {PassKey::Character, 'c'},
        "bell;",
@@ -117,7 +121,8 @@ TEST(EditLine, KeyCases) {
        7,
        false},
       {"full line with auto-enter ends it",
-       {"a", {}, 0, 5, 3, 6},
+       {"a", {}, 0, 5},
+       {3, 6},
        {2, true, true},
        {PassKey::Character, 'b'},
        "echo b;",
@@ -127,7 +132,8 @@ TEST(EditLine, KeyCases) {
        7,
        true},
       {"one key with auto-enter",
-       {"", {}, 0, 5, 3, 5},
+       {"", {}, 0, 5},
+       {3, 5},
        {1, true, false},
        {PassKey::Character, 'q'},
        "",
@@ -137,7 +143,8 @@ TEST(EditLine, KeyCases) {
        5,
        true},
       {"enter",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {10, false, true},
        {PassKey::Enter},
        "",
@@ -147,7 +154,8 @@ TEST(EditLine, KeyCases) {
        7,
        true},
       {"nothing",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {10, false, true},
        {PassKey::None},
        "",
@@ -157,7 +165,8 @@ TEST(EditLine, KeyCases) {
        7,
        false},
       {"erase",
-       {"ab", {}, 0, 5, 3, 7},
+       {"ab", {}, 0, 5},
+       {3, 7},
        {10, false, true},
        {PassKey::Backspace},
        "erase to 3,6;",
@@ -167,7 +176,8 @@ TEST(EditLine, KeyCases) {
        6,
        false},
       {"erase at column 1 goes to column 80 above",
-       {"ab", {}, 0, 79, 4, 1},
+       {"ab", {}, 0, 79},
+       {4, 1},
        {0, false, true},
        {PassKey::Backspace},
        "erase to 3,80;",
@@ -177,7 +187,8 @@ TEST(EditLine, KeyCases) {
        80,
        false},
       {"erase on an empty first row does nothing",
-       {"", {}, 0, 5, 3, 5},
+       {"", {}, 0, 5},
+       {3, 5},
        {0, false, true},
        {PassKey::Backspace},
        "",
@@ -187,7 +198,8 @@ TEST(EditLine, KeyCases) {
        5,
        false},
       {"unwrap to the end of the first part",
-       {"", {"hello "}, 6, 10, 4, 1},
+       {"", {"hello "}, 6, 10},
+       {4, 1},
        {0, false, true},
        {PassKey::Backspace},
        "unwrap to 3,16;",
@@ -197,7 +209,8 @@ TEST(EditLine, KeyCases) {
        16,
        false},
       {"unwrap to the end of a later part",
-       {"", {"aa ", "bbb "}, 7, 10, 5, 1},
+       {"", {"aa ", "bbb "}, 7, 10},
+       {5, 1},
        {0, false, true},
        {PassKey::Backspace},
        "unwrap to 4,5;",
@@ -207,7 +220,8 @@ TEST(EditLine, KeyCases) {
        5,
        false},
       {"wrap the last word",
-       {row78, {}, 0, 2, 3, 79},
+       {row78, {}, 0, 2},
+       {3, 79},
        {0, false, true},
        {PassKey::Character, 'z'},
        "echo z;wrap '" + tail + "' from 3,42;",
@@ -217,7 +231,8 @@ TEST(EditLine, KeyCases) {
        39,
        false},
       {"no blank: no wrap, column 80 stays",
-       {std::string(79, 'x'), {}, 0, 1, 3, 80},
+       {std::string(79, 'x'), {}, 0, 1},
+       {3, 80},
        {0, false, true},
        {PassKey::Character, 'x'},
        "echo x;",
@@ -227,7 +242,8 @@ TEST(EditLine, KeyCases) {
        80,
        false},
       {"wrap at the bottom row stays there",
-       {"ab cd", {}, 0, 76, 23, 79},
+       {"ab cd", {}, 0, 76},
+       {23, 79},
        {0, false, true},
        {PassKey::Character, 'e'},
        "echo e;wrap 'cde' from 23,77;",
@@ -237,7 +253,8 @@ TEST(EditLine, KeyCases) {
        4,
        false},
       {"the wrapped parts count toward the length",
-       {"ab", {"0123 "}, 5, 1, 4, 3},
+       {"ab", {"0123 "}, 5, 1},
+       {4, 3},
        {7, false, true},
        {PassKey::Character, 'c'},
        "bell;",
@@ -250,27 +267,25 @@ TEST(EditLine, KeyCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineState before = c.before;
-    const EditStep step = EditLine(before, c.limits, c.key);
+    const EditStep step = EditLine(before, c.limits, c.key, c.at);
     EXPECT_EQ(Describe(step.edits), c.edits);
     EXPECT_EQ(step.state.text, c.text);
     EXPECT_EQ(step.state.Line(), c.line);
-    EXPECT_EQ(step.state.row, c.row);
-    EXPECT_EQ(step.state.column, c.column);
+    EXPECT_EQ(step.at.row, c.row);
+    EXPECT_EQ(step.at.column, c.column);
     EXPECT_EQ(step.done, c.done);
   }
 }
 
 TEST(EditLine, StopsWrappingAfterTwentyRows) {
   LineState state;
-  state.row = 3;
   for (std::size_t i = 0; i < kMaxWrappedParts; ++i) state.parts.push_back("w ");
   state.partsLength = 2 * kMaxWrappedParts;
   state.text = std::string(39, 'a') + " " + std::string(38, 'b');
-  state.column = 79;
-  const EditStep step = EditLine(state, {}, {PassKey::Character, 'c'});
+  const EditStep step = EditLine(state, {}, {PassKey::Character, 'c'}, {3, 79});
   EXPECT_EQ(Describe(step.edits), "echo c;");
   EXPECT_EQ(step.state.parts.size(), kMaxWrappedParts);
-  EXPECT_EQ(step.state.column, 80);
+  EXPECT_EQ(step.at.column, 80);
 }
 
 }  // namespace
