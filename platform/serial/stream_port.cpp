@@ -67,10 +67,8 @@ struct CharacterSize {
 };
 constexpr CharacterSize kCharacterSizes[] = {{5, CS5}, {6, CS6}, {7, CS7}, {8, CS8}};
 
-// Raw mode that keeps what the BBS set unless asked: 0 data bits, parity or speed leave the
-// line as it is. Parity is the letter N, E or O.
-void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowControl,
-             bool ownDevice) {
+// Raw mode that keeps what the BBS set unless asked.
+void MakeRaw(termios& t, const LineSettings& line, bool ownDevice) {
   t.c_iflag &=
       ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IMAXBEL);
   t.c_oflag &= ~OPOST;
@@ -79,19 +77,19 @@ void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowC
   // VMIN 0 would make a non-blocking read of an empty line return 0, which is end of file.
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (flowControl & kFlowXonXoff) {
+  if (line.flowControl & kFlowXonXoff) {
     t.c_iflag |= IXON | IXOFF;
     t.c_cc[VSTART] = kXon;
     t.c_cc[VSTOP] = kXoff;
   }
   if (ownDevice) {
     t.c_cflag &= ~HUPCL;  // closing must never drop DTR
-    if (flowControl & kFlowRtsCts) t.c_cflag |= CRTSCTS;
+    if (line.flowControl & kFlowRtsCts) t.c_cflag |= CRTSCTS;
   }
   for (const CharacterSize& c : kCharacterSizes) {
-    if (c.dataBits == dataBits) t.c_cflag = (t.c_cflag & ~CSIZE) | c.size;
+    if (c.dataBits == line.dataBits) t.c_cflag = (t.c_cflag & ~CSIZE) | c.size;
   }
-  switch (std::toupper(parity)) {
+  switch (std::toupper(line.parity)) {
     case 'N':
       t.c_cflag &= ~(PARENB | PARODD);
       break;
@@ -105,7 +103,7 @@ void MakeRaw(termios& t, int dataBits, int parity, std::int32_t speed, int flowC
       break;
   }
   for (const LineSpeed& s : kSpeeds) {
-    if (s.bps == speed) {
+    if (s.bps == line.speed) {
       cfsetispeed(&t, s.code);
       cfsetospeed(&t, s.code);
     }
@@ -137,14 +135,16 @@ void StreamPort::Open(int port, std::int16_t& irqOrStatus, int dataBits, int par
   // The FOSSIL connection is the stream the BBS handed over, whatever port its drop file
   // names; port 0 leaves only the UART unopened.
   if (port == 0 && !fossil) return;
+  const LineSettings line{
+      .dataBits = dataBits, .parity = parity, .speed = speed, .flowControl = flowControl};
   if (fossil) {
-    OpenFossil(irqOrStatus, dataBits, parity, speed, flowControl);
+    OpenFossil(irqOrStatus, line);
   } else {
-    OpenUart(port, dataBits, parity, speed, flowControl);  // the interrupt line has no use here
+    OpenUart(port, line);  // the interrupt line has no use here
   }
 }
 
-void StreamPort::OpenUart(int port, int dataBits, int parity, std::int32_t speed, int flowControl) {
+void StreamPort::OpenUart(int port, const LineSettings& line) {
   int com = port;
   for (const BaseAddress& b : kBaseAddresses) {
     if (b.address == port) com = b.com;
@@ -163,7 +163,7 @@ void StreamPort::OpenUart(int port, int dataBits, int parity, std::int32_t speed
   mode_ = Mode::kUart;
   in_ = out_ = deviceFd_.Get();
   inKind_ = outKind_ = Kind::kTerminal;
-  TakeTerminal(deviceFd_.Get(), true, dataBits, parity, speed, flowControl);
+  TakeTerminal(deviceFd_.Get(), true, line);
   if (termiosFd_ < 0) {
     gone_ = true;  // the device was hung up since the last Open
     return;
@@ -188,15 +188,14 @@ bool StreamPort::UseTelnetSocket(int fd) {
   return true;
 }
 
-void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std::int32_t speed,
-                            int flowControl) {
+void StreamPort::OpenFossil(std::int16_t& status, const LineSettings& line) {
   mode_ = Mode::kFossil;
   if (telnetFd_ >= 0) {
     status = kFossilAnswer;
     in_ = out_ = telnetFd_;
     inKind_ = outKind_ = Kind::kSocket;
     telnet_ = true;
-    softwareFlow_ = (flowControl & kFlowXonXoff) != 0;
+    softwareFlow_ = (line.flowControl & kFlowXonXoff) != 0;
     if (!offered_) {
       offered_ = true;
       Hold(telnetFilter_.Offers());
@@ -222,20 +221,19 @@ void StreamPort::OpenFossil(std::int16_t& status, int dataBits, int parity, std:
   if (inKind_ != Kind::kSocket) ::fcntl(in_, F_SETFL, foundInFlags_ | O_NONBLOCK);
   if (outKind_ != Kind::kSocket) ::fcntl(out_, F_SETFL, foundOutFlags_ | O_NONBLOCK);
   if (inKind_ == Kind::kTerminal) {
-    TakeTerminal(in_, false, dataBits, parity, speed, flowControl);
+    TakeTerminal(in_, false, line);
   }
-  softwareFlow_ = (flowControl & kFlowXonXoff) != 0 && inKind_ != Kind::kTerminal;
+  softwareFlow_ = (line.flowControl & kFlowXonXoff) != 0 && inKind_ != Kind::kTerminal;
 }
 
-void StreamPort::TakeTerminal(int fd, bool ownDevice, int dataBits, int parity, std::int32_t speed,
-                              int flowControl) {
+void StreamPort::TakeTerminal(int fd, bool ownDevice, const LineSettings& line) {
   termios t{};
   if (::tcgetattr(fd, &t) != 0) return;
   foundTermios_ = t;
   // The device stays open after Close, so what Close restores never hangs up either.
   if (ownDevice) foundTermios_.c_cflag &= ~HUPCL;
   termiosFd_ = fd;
-  MakeRaw(t, dataBits, parity, speed, flowControl, ownDevice);
+  MakeRaw(t, line, ownDevice);
   ::tcsetattr(fd, TCSANOW, &t);
 }
 

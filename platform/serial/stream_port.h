@@ -24,6 +24,15 @@
 
 namespace platform {
 
+// What Open asks of the line: 0 data bits, parity or speed leave it as the BBS set it; parity
+// is the letter N, E or O; flowControl holds the kFlow bits.
+struct LineSettings {
+  int dataBits = 0;
+  int parity = 0;
+  std::int32_t speed = 0;
+  int flowControl = 0;
+};
+
 class StreamPort final : public SerialPort {
  public:
   // Output held by the caller's XOFF for this long resumes as if XON had come: a caller who
@@ -79,11 +88,9 @@ class StreamPort final : public SerialPort {
   // How a descriptor is read and written.
   enum class Kind { kTerminal, kSocket, kPipe, kOther };
 
-  void OpenUart(int port, int dataBits, int parity, std::int32_t speed, int flowControl);
-  void OpenFossil(std::int16_t& status, int dataBits, int parity, std::int32_t speed,
-                  int flowControl);
-  void TakeTerminal(int fd, bool ownDevice, int dataBits, int parity, std::int32_t speed,
-                    int flowControl);
+  void OpenUart(int port, const LineSettings& line);
+  void OpenFossil(std::int16_t& status, const LineSettings& line);
+  void TakeTerminal(int fd, bool ownDevice, const LineSettings& line);
   // Reads what has arrived, acts on XON/XOFF, and notes a lost line.
   void Pump();
   // Pump plus the modem's carrier detect and the hang-up signals.
