@@ -430,7 +430,8 @@ void SaveDropFile(Call& call) {
       platform::TextScreen& local = call.machine.console.Screen();
       screen::BeepLocal(call.display);
       screen::ClearLocal(call.display);
-      screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
+      screen::BigText(local, "ERROR!",
+                      {.fill = "#", .row = 8, .col = 20, .attr = screen::kErrorBanner});
       screen::ShowLocal(call.display, "Error writing System File!!", screen::kPlain.At(20, 20));
       Pause(call, 4);
       return;

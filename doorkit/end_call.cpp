@@ -140,7 +140,8 @@ void ReportError(Call& call, int errorNumber, int location, std::string_view det
   platform::TextScreen& local = call.machine.console.Screen();
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::BigText(local, "ERROR!", "#", 8, 20, screen::kErrorBanner);
+  screen::BigText(local, "ERROR!",
+                  {.fill = "#", .row = 8, .col = 20, .attr = screen::kErrorBanner});
   screen::ShowLocal(call.display, message, screen::kAlert.Blinking().At(20, 20));
   screen::ShowLocal(call.display, "  Aborting.......", screen::kPlain.Line());
   WaitForLocalKey(call, 2);

@@ -54,7 +54,8 @@ void SetLocalCallValues(Call& call) {
   LogRefused(call, "no node configuration file named on the command line");
   screen::ClearLocal(call.display);
   screen::BeepLocal(call.display);
-  screen::BigText(call.machine.console.Screen(), "ERROR!", "#", 8, 20, screen::kErrorBanner);
+  screen::BigText(call.machine.console.Screen(), "ERROR!",
+                  {.fill = "#", .row = 8, .col = 20, .attr = screen::kErrorBanner});
   screen::ShowLocal(call.display, "No Configuration file has been specified!",
                     screen::kPlain.At(20, 20));
   Pause(call, 3);

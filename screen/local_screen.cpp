@@ -10,9 +10,9 @@ namespace screen {
 
 using platform::TextScreen;
 
-void BigText(TextScreen& screen, std::string_view text, std::string_view fill, int row, int col,
-             std::uint8_t attr) {
+void BigText(TextScreen& screen, std::string_view text, const BigTextOptions& options) {
   constexpr std::uint8_t kFullBlock = 219;
+  const std::string_view fill = options.fill;
   std::uint8_t fillCh = fill.empty() ? kFullBlock : static_cast<std::uint8_t>(fill.front());
   bool drew = false;
   int lastRow = 0;
@@ -22,10 +22,10 @@ void BigText(TextScreen& screen, std::string_view text, std::string_view fill, i
       std::uint8_t bits = platform::FontGlyph(static_cast<unsigned char>(text[k]))[y];
       for (int x = 0; x < 8; ++x) {
         if (!(bits & (0x80 >> x))) continue;
-        int r = row + y;
-        int c = col + static_cast<int>(k) * 8 + x;
+        int r = options.row + y;
+        int c = options.col + static_cast<int>(k) * 8 + x;
         if (r < 1 || r > TextScreen::kRows || c < 1 || c > TextScreen::kCols) continue;
-        screen.Put(r, c, fillCh, attr);
+        screen.Put(r, c, fillCh, options.attr);
         drew = true;
         lastRow = r;
         lastCol = c;

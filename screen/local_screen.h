@@ -15,12 +15,18 @@ namespace screen {
 using ScreenImage =
     std::array<std::uint16_t, platform::TextScreen::kRows * platform::TextScreen::kCols>;
 
-// Draws text in 8 x 8 block letters, top left at row, col: each lit font pixel becomes the
-// first character of `fill` (219, a full block, when fill is empty) in `attr`. Character k
-// takes columns col + 8k to col + 8k + 7. Cells off the screen are skipped; the cursor is
-// left on the last cell drawn, as the BIOS writes leave it.
-void BigText(platform::TextScreen& screen, std::string_view text, std::string_view fill, int row,
-             int col, std::uint8_t attr);
+// Where and how BigText draws.
+struct BigTextOptions {
+  std::string_view fill;  // its first character is each lit pixel; empty: 219, a full block
+  int row = 1;            // the top left of the first letter
+  int col = 1;
+  std::uint8_t attr = 0x07;
+};
+
+// Draws text in 8 x 8 block letters, top left at (row, col): each lit font pixel becomes the
+// fill character in `attr`. Character k takes columns col + 8k to col + 8k + 7. Cells off the
+// screen are skipped; the cursor is left on the last cell drawn, as the BIOS writes leave it.
+void BigText(platform::TextScreen& screen, std::string_view text, const BigTextOptions& options);
 
 // Steps the cursor back one cell (to column 80 of the row above from column 1; not at all
 // at the top left), blanks that cell keeping its colour, and returns its position.

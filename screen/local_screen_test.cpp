@@ -77,7 +77,7 @@ bool Lit(char ch, int y, int x) {
 
 TEST(BigText, FillsExactlyTheLitPixels) {
   TextScreen screen = Dotted();
-  BigText(screen, "ERROR!", "#", 8, 20, 0xCF);
+  BigText(screen, "ERROR!", {.fill = "#", .row = 8, .col = 20, .attr = 0xCF});
   int drawn = 0;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int col = 1; col <= TextScreen::kCols; ++col) {
@@ -97,17 +97,17 @@ TEST(BigText, FillsExactlyTheLitPixels) {
 
 TEST(BigText, EmptyFillDrawsFullBlocksAndEmptyTextNothing) {
   TextScreen screen = Dotted();
-  BigText(screen, "I", "", 1, 1, 0x0E);
+  BigText(screen, "I", {.fill = "", .row = 1, .col = 1, .attr = 0x0E});
   EXPECT_EQ(screen.At(1, 2), (platform::Cell{219, 0x0E}));
   TextScreen untouched = Dotted();
   TextScreen blank = Dotted();
-  BigText(blank, "", "#", 1, 1, 0x0E);
+  BigText(blank, "", {.fill = "#", .row = 1, .col = 1, .attr = 0x0E});
   EXPECT_TRUE(blank.AllCells() == untouched.AllCells());
 }
 
 TEST(BigText, LettersPastTheEdgeAreClippedNotWrapped) {
   TextScreen screen = Dotted();
-  BigText(screen, "HH", "#", 20, 75, 0x0F);
+  BigText(screen, "HH", {.fill = "#", .row = 20, .col = 75, .attr = 0x0F});
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(screen.RowText(row).substr(0, 70), std::string(70, '.')) << row;
   }
