@@ -57,11 +57,18 @@ using Bits = std::array<std::uint8_t, 8>;
 void Set(Bits& bits, int x, int y) {
   bits[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
 }
-void VLine(Bits& bits, int x, int from, int to) {
-  for (int y = from; y <= to; ++y) Set(bits, x, y);
+// A straight stroke of a glyph: the column of a vertical one or the row of a horizontal one,
+// and its two ends, both lit.
+struct Stroke {
+  int along = 0;
+  int from = 0;
+  int to = 0;
+};
+void VLine(Bits& bits, const Stroke& s) {
+  for (int y = s.from; y <= s.to; ++y) Set(bits, s.along, y);
 }
-void HLine(Bits& bits, int y, int from, int to) {
-  for (int x = from; x <= to; ++x) Set(bits, x, y);
+void HLine(Bits& bits, const Stroke& s) {
+  for (int x = s.from; x <= s.to; ++x) Set(bits, x, s.along);
 }
 
 // Single strokes run along row and column 3, double ones along 2 and 5. A double stroke's
@@ -73,11 +80,11 @@ Bits BoxGlyph(const Arms& a) {
   const auto farStop = [](int w) { return w == 2 ? 5 : 3; };
   // Vertical strokes.
   if (a.up == 1 && a.down == 1) {
-    VLine(bits, 3, 0, 7);
+    VLine(bits, {.along = 3, .from = 0, .to = 7});
   } else {
     const bool hDouble = a.left == 2 || a.right == 2;
-    if (a.up == 1) VLine(bits, 3, 0, hDouble ? 2 : 3);
-    if (a.down == 1) VLine(bits, 3, hDouble ? 5 : 3, 7);
+    if (a.up == 1) VLine(bits, {.along = 3, .from = 0, .to = hDouble ? 2 : 3});
+    if (a.down == 1) VLine(bits, {.along = 3, .from = hDouble ? 5 : 3, .to = 7});
   }
   for (int side = 0; side < 2; ++side) {
     const int x = side == 0 ? 2 : 5;
@@ -85,20 +92,20 @@ Bits BoxGlyph(const Arms& a) {
     const int other = side == 0 ? a.right : a.left;
     if (a.up == 2) {
       const int end = own > 0 ? nearStop(own) : a.down == 2 ? 7 : farStop(other);
-      VLine(bits, x, 0, end);
+      VLine(bits, {.along = x, .from = 0, .to = end});
     }
     if (a.down == 2) {
       const int start = own > 0 ? farStop(own) : a.up == 2 ? 0 : nearStop(other);
-      VLine(bits, x, start, 7);
+      VLine(bits, {.along = x, .from = start, .to = 7});
     }
   }
   // Horizontal strokes.
   if (a.left == 1 && a.right == 1) {
-    HLine(bits, 3, 0, 7);
+    HLine(bits, {.along = 3, .from = 0, .to = 7});
   } else {
     const bool vDouble = a.up == 2 || a.down == 2;
-    if (a.left == 1) HLine(bits, 3, 0, vDouble ? 2 : 3);
-    if (a.right == 1) HLine(bits, 3, vDouble ? 5 : 3, 7);
+    if (a.left == 1) HLine(bits, {.along = 3, .from = 0, .to = vDouble ? 2 : 3});
+    if (a.right == 1) HLine(bits, {.along = 3, .from = vDouble ? 5 : 3, .to = 7});
   }
   for (int side = 0; side < 2; ++side) {
     const int y = side == 0 ? 2 : 5;
@@ -106,11 +113,11 @@ Bits BoxGlyph(const Arms& a) {
     const int other = side == 0 ? a.down : a.up;
     if (a.left == 2) {
       const int end = own > 0 ? nearStop(own) : a.right == 2 ? 7 : farStop(other);
-      HLine(bits, y, 0, end);
+      HLine(bits, {.along = y, .from = 0, .to = end});
     }
     if (a.right == 2) {
       const int start = own > 0 ? farStop(own) : a.left == 2 ? 0 : nearStop(other);
-      HLine(bits, y, start, 7);
+      HLine(bits, {.along = y, .from = start, .to = 7});
     }
   }
   return bits;
