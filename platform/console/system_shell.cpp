@@ -96,10 +96,17 @@ void RestoreForeground(int terminalFd, pid_t foreground) {
 // How often the door asks whether the call must end while the sysop is in the shell.
 constexpr int kShellCheckMs = 250;
 
+// The running interpreter: its process and, where the kernel has them, a pidfd of it (else -1).
+struct Interpreter {
+  pid_t pid = -1;
+  int pidFd = -1;
+};
+
 // Sleeps until the interpreter ends (its pidfd becomes readable), a stop signal wakes the
 // wait, or the next check is due; true when the interpreter has ended and been reaped.
-bool WaitedForExit(pid_t child, int pidFd, int ms) {
-  pollfd fds[2] = {{pidFd, POLLIN, 0}, {HangupWakeFd(), POLLIN, 0}};
+bool WaitedForExit(const Interpreter& interpreter, int ms) {
+  const pid_t child = interpreter.pid;
+  pollfd fds[2] = {{interpreter.pidFd, POLLIN, 0}, {HangupWakeFd(), POLLIN, 0}};
   const int ready = poll(fds, 2, ms);
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) DrainHangupWake();
   int status = 0;
@@ -109,7 +116,8 @@ bool WaitedForExit(pid_t child, int pidFd, int ms) {
 
 // The interpreter and every process of its group: asked to hang up, and killed when they
 // have not gone after the grace.
-void EndInterpreter(pid_t child, int pidFd) {
+void EndInterpreter(const Interpreter& interpreter) {
+  const pid_t child = interpreter.pid;
   // Its own group as a rule; the interpreter alone if the group could not be made.
   const pid_t target = getpgid(child) == child ? -child : child;
   kill(target, SIGHUP);
@@ -117,9 +125,9 @@ void EndInterpreter(pid_t child, int pidFd) {
   const std::int64_t graceEnd = MonotonicNowMs() + SystemShell::kShellGraceMs;
   for (std::int64_t left = SystemShell::kShellGraceMs; left > 0;
        left = graceEnd - MonotonicNowMs()) {
-    const int slice =
-        static_cast<int>(pidFd < 0 ? std::min<std::int64_t>(left, kShellCheckMs) : left);
-    if (WaitedForExit(child, pidFd, slice)) {
+    const int slice = static_cast<int>(
+        interpreter.pidFd < 0 ? std::min<std::int64_t>(left, kShellCheckMs) : left);
+    if (WaitedForExit(interpreter, slice)) {
       if (target < 0) kill(target, SIGKILL);  // what it started and left behind in its group
       return;
     }
@@ -133,11 +141,13 @@ void WaitForInterpreter(pid_t child, const ShellMustEnd& mustEnd) {
   // A descriptor that is readable once the interpreter has ended; without one (a kernel
   // before 5.3) the checks alone wake the wait.
   const UniqueFd owned(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-  const int pidFd = owned.Get();
+  const Interpreter interpreter{.pid = child, .pidFd = owned.Get()};
   for (;;) {
-    if (WaitedForExit(child, pidFd, mustEnd || pidFd < 0 ? kShellCheckMs : -1)) break;
+    if (WaitedForExit(interpreter, mustEnd || interpreter.pidFd < 0 ? kShellCheckMs : -1)) {
+      break;
+    }
     if (mustEnd && mustEnd()) {
-      EndInterpreter(child, pidFd);
+      EndInterpreter(interpreter);
       break;
     }
   }
