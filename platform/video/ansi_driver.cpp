@@ -19,6 +19,10 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr bool IsControl(std::uint8_t b) {
   return b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == '\t';
 }
+// Bytes drawn as they are in the ground state: all but the controls and ESC.
+constexpr bool IsGlyph(std::uint8_t b) {
+  return b >= 0x20 || (b != kEsc && !IsControl(b));
+}
 }  // namespace
 
 struct AnsiDriver::Handlers {
@@ -50,9 +54,7 @@ struct AnsiDriver::Handlers {
   static void EraseLine(AnsiDriver& d) {
     if (d.Param(0, 0) != 0) return;  // only "to the end of the line", as ANSI.SYS
     TextScreen& s = d.screen_;
-    for (int col = s.CursorCol(); col <= TextScreen::kCols; ++col) {
-      s.Put(s.CursorRow(), col, ' ', d.Attribute());
-    }
+    s.ClearToRowEnd(s.CursorRow(), s.CursorCol(), d.Attribute());
   }
   static void SelectGraphics(AnsiDriver& d) {
     int count = std::max(d.ParamCount(), 1);  // ESC[m is ESC[0m
@@ -132,8 +134,20 @@ std::uint8_t AnsiDriver::Attribute() const {
 }
 
 void AnsiDriver::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    auto b = static_cast<std::uint8_t>(c);
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (parse_ == Parse::kGround) {
+      // Text between the sequences goes onto the screen a run at a time.
+      std::size_t end = i;
+      while (end < size && IsGlyph(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      if (end > i) {
+        PrintRun(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    const auto b = static_cast<std::uint8_t>(bytes[i++]);
     switch (parse_) {
       case Parse::kGround:
         Ground(b);
@@ -194,6 +208,25 @@ void AnsiDriver::Print(std::uint8_t b) {
   } else {
     s.SetCursor(s.CursorRow(), 1);
     s.LineFeed(attr);
+  }
+}
+
+void AnsiDriver::PrintRun(std::string_view glyphs) {
+  TextScreen& s = screen_;
+  const std::uint8_t attr = Attribute();
+  while (!glyphs.empty()) {
+    const int row = s.CursorRow();
+    const int col = s.CursorCol();
+    const auto room = static_cast<std::size_t>(TextScreen::kCols - col + 1);
+    const std::size_t count = std::min(glyphs.size(), room);
+    s.PutRun(row, col, glyphs.substr(0, count), attr);
+    glyphs.remove_prefix(count);
+    if (count < room) {
+      s.SetCursor(row, col + static_cast<int>(count));
+    } else {  // column 80 written: the cursor wraps at once, as Print does
+      s.SetCursor(row, 1);
+      s.LineFeed(attr);
+    }
   }
 }
 

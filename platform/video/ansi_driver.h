@@ -49,6 +49,8 @@ class AnsiDriver {
   void Ground(std::uint8_t b);
   void Control(std::uint8_t b);
   void Print(std::uint8_t b);
+  // A run of bytes that are all drawn as glyphs, written a row's piece at a time.
+  void PrintRun(std::string_view glyphs);
   void StartCsi();
   void CsiByte(std::uint8_t b);
   void Dispatch(std::uint8_t final);
