@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "platform/system/dos_text.h"
@@ -49,17 +50,56 @@ int CodeColour(char ch) {
 // callers have always been sent it: for a dark foreground the reset digit becomes 5
 // (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
 // becomes 5, so the bold of the first copy stays.
-std::string RunColour(int foreground, int background, bool blink, bool colourOn) {
-  std::string colour = AnsiColour(foreground, background, colourOn);
-  if (!blink) return colour;
-  if (foreground >= 0 && foreground <= 7) {
-    colour[2] = '5';
-  } else if (foreground >= 8) {
-    std::string second = colour;
-    second[2] = '5';
-    colour += second;
+void AppendAnsiColour(std::string& out, int foreground, int background, bool colourOn) {
+  out += kEsc;
+  if (!colourOn) {
+    out += "[1;37;40m";
+    return;
   }
+  out += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
+  out += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+}
+
+void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
+  const std::size_t start = out.size();
+  AppendAnsiColour(out, foreground, background, colourOn);
+  if (!blink) return;
+  if (foreground >= 0 && foreground <= 7) {
+    out[start + 2] = '5';
+  } else if (foreground >= 8) {
+    const std::size_t length = out.size() - start;
+    out.append(out.size() - start, '\0');
+    std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(start), length,
+                out.begin() + static_cast<std::ptrdiff_t>(start + length));
+    out[start + length + 2] = '5';
+  }
+}
+
+std::string RunColour(int foreground, int background, bool blink, bool colourOn) {
+  std::string colour;
+  AppendRunColour(colour, foreground, background, blink, colourOn);
   return colour;
+}
+
+// Text that BuildTextForms would pass through unchanged behind its colour.
+bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
+  return !style.colourCodes || style.rawEcho ||
+         text.find_first_of(kCodeCharacterSet) == std::string_view::npos;
+}
+
+void AppendNumber(std::string& out, int n) {
+  std::array<char, 12> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+  out.append(digits.data(), result.ptr);
+}
+
+// ESC [ row ; column f
+void AppendPosition(std::string& out, int row, int column) {
+  out += "\x1B[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'f';
 }
 
 // The coloured form under construction: bytes, and for each byte the index of the text
@@ -84,33 +124,27 @@ struct Marked {
 }  // namespace
 
 std::string AnsiColour(int foreground, int background, bool colourOn) {
-  std::string colour(kEsc);
-  if (!colourOn) {
-    colour += "[1;37;40m";
-    return colour;
-  }
-  colour += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
-  colour += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+  std::string colour;
+  AppendAnsiColour(colour, foreground, background, colourOn);
   return colour;
 }
 
 TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
   // Text without a single code character comes out as it went in, behind its colour: most
   // text is that, and it needs no marking byte by byte.
-  if (!style.colourCodes || style.rawEcho ||
-      text.find_first_of(kCodeCharacterSet) == std::string_view::npos) {
+  if (WithoutColourCodes(text, style)) {
     TextForms forms;
-    forms.coloured = RunColour(style.foreground, style.background, style.blink, colourOn);
+    forms.coloured.reserve(24 + text.size());
+    AppendRunColour(forms.coloured, style.foreground, style.background, style.blink, colourOn);
     forms.coloured += text;
     forms.plain = text;
     return forms;
   }
   Marked coloured;
   coloured.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    coloured.bytes += text[i];
-    coloured.origin.push_back(static_cast<int>(i));
-  }
+  coloured.bytes.reserve(coloured.bytes.size() + text.size());
+  coloured.bytes += text;
+  for (std::size_t i = 0; i < text.size(); ++i) coloured.origin.push_back(static_cast<int>(i));
   std::vector<bool> dropped(text.size(), false);
 
   if (style.colourCodes && !style.rawEcho) {
@@ -246,27 +280,44 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
-  const std::string text = style.caseMode == 1    ? platform::UpperCase(textIn)
-                           : style.caseMode == -1 ? platform::LowerCase(textIn)
-                                                  : std::string(textIn);
+  std::string cased;
+  if (style.caseMode == 1) {
+    cased = platform::UpperCase(textIn);
+  } else if (style.caseMode == -1) {
+    cased = platform::LowerCase(textIn);
+  }
+  const std::string_view text = style.caseMode == 1 || style.caseMode == -1 ? cased : textIn;
 
   const bool colourOn = display.Colour();
-  const TextForms forms = BuildTextForms(text, style, colourOn);
+  // Most text has no colour codes: its plain form is the text itself, its coloured form the
+  // run's colour before it, both built straight into the output.
+  const bool coded = !WithoutColourCodes(text, style);
+  TextForms forms;
+  if (coded) forms = BuildTextForms(text, style, colourOn);
+  const std::string_view plain = coded ? std::string_view(forms.plain) : text;
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
-  if (style.centre && forms.plain.size() <= 80) {
-    const int room = 80 - static_cast<int>(forms.plain.size());
+  if (style.centre && plain.size() <= 80) {
+    const int room = 80 - static_cast<int>(plain.size());
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
   std::string output;
   if (display.Ansi()) {
-    output = std::string(kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
-    output += colourOn ? forms.coloured : forms.plain;
+    output.reserve(48 + (coded ? forms.coloured.size() : text.size()));
+    AppendPosition(output, row, column);
+    if (!colourOn) {
+      output += plain;
+    } else if (coded) {
+      output += forms.coloured;
+    } else {
+      AppendRunColour(output, style.foreground, style.background, style.blink, colourOn);
+      output += text;
+    }
     output += kReset;
   } else {
-    output = forms.plain;
+    output = plain;
   }
 
   WriteLocal(display, row, column, output);
@@ -276,7 +327,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   }
 
   column = static_cast<std::int16_t>(
-      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + forms.plain.size()));
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plain.size()));
   if (style.newLine) NewLines(display, 1);
   display.Local().SetAttribute(0x0F);
 }
