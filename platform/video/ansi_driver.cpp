@@ -146,6 +146,10 @@ void AnsiDriver::Write(std::string_view bytes) {
         i = end;
         continue;
       }
+    } else if (parse_ == Parse::kCsi) {
+      // A sequence's parameters, then its final byte below.
+      while (i < size && ParamByte(static_cast<std::uint8_t>(bytes[i]))) ++i;
+      if (i == size) break;
     }
     const auto b = static_cast<std::uint8_t>(bytes[i++]);
     switch (parse_) {
@@ -237,17 +241,26 @@ void AnsiDriver::StartCsi() {
   paramSeen_ = false;
 }
 
-void AnsiDriver::CsiByte(std::uint8_t b) {
+bool AnsiDriver::ParamByte(std::uint8_t b) {
   if (b >= '0' && b <= '9') {
     paramSeen_ = true;
     if (paramIndex_ < kMaxParams) {
       int& p = params_[paramIndex_];
       p = std::min(p * 10 + (b - '0'), kMaxParamValue);
     }
-  } else if (b == ';') {
+    return true;
+  }
+  if (b == ';') {
     paramSeen_ = true;
     if (paramIndex_ < kMaxParams) ++paramIndex_;
-  } else if (b >= 0x40 && b <= 0x7E) {
+    return true;
+  }
+  return false;
+}
+
+void AnsiDriver::CsiByte(std::uint8_t b) {
+  if (ParamByte(b)) return;
+  if (b >= 0x40 && b <= 0x7E) {
     if (parse_ == Parse::kCsi) Dispatch(b);
     parse_ = Parse::kGround;
   } else if (b >= 0x20 && b <= 0x3F) {

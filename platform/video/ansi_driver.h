@@ -53,6 +53,8 @@ class AnsiDriver {
   void PrintRun(std::string_view glyphs);
   void StartCsi();
   void CsiByte(std::uint8_t b);
+  // Takes a parameter digit or separator of a sequence; false for any other byte.
+  bool ParamByte(std::uint8_t b);
   void Dispatch(std::uint8_t final);
   // Parameter i, or `fallback` when it is absent or 0 (as ANSI.SYS reads both).
   int Param(int i, int fallback) const;
