@@ -68,17 +68,11 @@ void AppendRunColour(std::string& out, int foreground, int background, bool blin
     out[start + 2] = '5';
   } else if (foreground >= 8) {
     const std::size_t length = out.size() - start;
-    out.append(out.size() - start, '\0');
+    out.append(length, '\0');
     std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(start), length,
                 out.begin() + static_cast<std::ptrdiff_t>(start + length));
     out[start + length + 2] = '5';
   }
-}
-
-std::string RunColour(int foreground, int background, bool blink, bool colourOn) {
-  std::string colour;
-  AppendRunColour(colour, foreground, background, blink, colourOn);
-  return colour;
 }
 
 // Text that BuildTextForms would pass through unchanged behind its colour.
@@ -101,6 +95,16 @@ void AppendPosition(std::string& out, int row, int column) {
   AppendNumber(out, column);
   out += 'f';
 }
+
+// One colour sequence at a time, built in the same buffer.
+struct ColourScratch {
+  std::string sequence;
+  std::string_view Run(int foreground, int background, bool blink, bool colourOn) {
+    sequence.clear();
+    AppendRunColour(sequence, foreground, background, blink, colourOn);
+    return sequence;
+  }
+};
 
 // The coloured form under construction: bytes, and for each byte the index of the text
 // character it came from (-1 for bytes of a colour sequence), so code characters are only
@@ -140,8 +144,10 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
     forms.plain = text;
     return forms;
   }
+  ColourScratch colour;
   Marked coloured;
-  coloured.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
+  Marked next;
+  coloured.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
   coloured.bytes.reserve(coloured.bytes.size() + text.size());
   coloured.bytes += text;
   for (std::size_t i = 0; i < text.size(); ++i) coloured.origin.push_back(static_cast<int>(i));
@@ -187,16 +193,19 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
       for (std::size_t k = p - prefixLength; k <= p; ++k) dropped[coloured.origin[k]] = true;
       dropped[coloured.origin[q]] = true;
 
-      Marked next;
+      // The next form is built in the buffers of the one before last, so a text of many
+      // pairs allocates only while its form grows.
+      next.bytes.clear();
+      next.origin.clear();
       const std::size_t start = p - prefixLength;
       next.AppendFrom(coloured, 0, start);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(segmentColour, style.background, segmentBlinks, colourOn));
+      next.AppendSequence(colour.Run(segmentColour, style.background, segmentBlinks, colourOn));
       next.AppendFrom(coloured, p + 1, q);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
+      next.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
       next.AppendFrom(coloured, q + 1, coloured.bytes.size());
-      coloured = std::move(next);
+      std::swap(coloured, next);
       p = start;  // pairs inside the segment are processed too
     }
   }

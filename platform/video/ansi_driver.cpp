@@ -133,6 +133,23 @@ std::uint8_t AnsiDriver::Attribute() const {
   return static_cast<std::uint8_t>(fg | (bright ? 0x08 : 0) | (bg << 4) | (pen_.blink ? 0x80 : 0));
 }
 
+inline bool AnsiDriver::ParamByte(std::uint8_t b) {
+  if (b >= '0' && b <= '9') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) {
+      int& p = params_[paramIndex_];
+      p = std::min(p * 10 + (b - '0'), kMaxParamValue);
+    }
+    return true;
+  }
+  if (b == ';') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) ++paramIndex_;
+    return true;
+  }
+  return false;
+}
+
 void AnsiDriver::Write(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -239,23 +256,6 @@ void AnsiDriver::StartCsi() {
   std::fill(std::begin(params_), std::end(params_), 0);
   paramIndex_ = 0;
   paramSeen_ = false;
-}
-
-bool AnsiDriver::ParamByte(std::uint8_t b) {
-  if (b >= '0' && b <= '9') {
-    paramSeen_ = true;
-    if (paramIndex_ < kMaxParams) {
-      int& p = params_[paramIndex_];
-      p = std::min(p * 10 + (b - '0'), kMaxParamValue);
-    }
-    return true;
-  }
-  if (b == ';') {
-    paramSeen_ = true;
-    if (paramIndex_ < kMaxParams) ++paramIndex_;
-    return true;
-  }
-  return false;
 }
 
 void AnsiDriver::CsiByte(std::uint8_t b) {
