@@ -31,14 +31,6 @@ struct CodeCharacter {
 constexpr std::array<CodeCharacter, 7> kCodeCharacters = {
     {{'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
 
-// The code characters side by side, for one search of a text.
-constexpr auto kCodeCharacterList = [] {
-  std::array<char, kCodeCharacters.size()> list{};
-  for (std::size_t i = 0; i < list.size(); ++i) list[i] = kCodeCharacters[i].ch;
-  return list;
-}();
-constexpr std::string_view kCodeCharacterSet(kCodeCharacterList.data(), kCodeCharacterList.size());
-
 int CodeColour(char ch) {
   for (const CodeCharacter& code : kCodeCharacters) {
     if (code.ch == ch) return code.colour;
@@ -75,10 +67,20 @@ void AppendRunColour(std::string& out, int foreground, int background, bool blin
   }
 }
 
+// The code characters as a table of bytes, for one look a character.
+constexpr auto kIsCodeCharacter = [] {
+  std::array<bool, 256> table{};
+  for (const CodeCharacter& code : kCodeCharacters) {
+    table[static_cast<unsigned char>(code.ch)] = true;
+  }
+  return table;
+}();
+
 // Text that BuildTextForms would pass through unchanged behind its colour.
 bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
-  return !style.colourCodes || style.rawEcho ||
-         text.find_first_of(kCodeCharacterSet) == std::string_view::npos;
+  if (!style.colourCodes || style.rawEcho) return true;
+  return std::none_of(text.begin(), text.end(),
+                      [](char ch) { return kIsCodeCharacter[static_cast<unsigned char>(ch)]; });
 }
 
 void AppendNumber(std::string& out, int n) {

@@ -19,9 +19,18 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr bool IsControl(std::uint8_t b) {
   return b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == '\t';
 }
-// Bytes drawn as they are in the ground state: all but the controls and ESC.
+// Bytes drawn as they are in the ground state: all but the controls and ESC, looked up in a
+// table as the driver runs along a text.
+constexpr std::array<bool, 256> kGlyph = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    table[static_cast<std::size_t>(b)] = byte != kEsc && !IsControl(byte);
+  }
+  return table;
+}();
 constexpr bool IsGlyph(std::uint8_t b) {
-  return b >= 0x20 || (b != kEsc && !IsControl(b));
+  return kGlyph[b];
 }
 }  // namespace
 
