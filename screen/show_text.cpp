@@ -17,6 +17,8 @@ constexpr std::string_view kReset = "\x1B[0m";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
+// The room ShowText keeps for its bytes from one text to the next; a longer text's goes back.
+constexpr std::size_t kKeptTextBytes = 1024;
 
 constexpr std::array<std::string_view, 16> kForeground = {
     "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
@@ -314,7 +316,8 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
-  std::string output;
+  std::string& output = display.textBytes;
+  output.clear();
   if (display.Ansi()) {
     output.reserve(48 + (coded ? forms.coloured.size() : text.size()));
     AppendPosition(output, row, column);
@@ -336,6 +339,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     if (style.beep) output += '\a';
     SendToCaller(display, output);
   }
+  if (output.capacity() > kKeptTextBytes) std::string().swap(output);
 
   column = static_cast<std::int16_t>(
       std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plain.size()));
