@@ -33,11 +33,18 @@ struct CodeCharacter {
 constexpr std::array<CodeCharacter, 7> kCodeCharacters = {
     {{'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
 
-int CodeColour(char ch) {
+// Each byte's code colour, -1 for a byte that is no code character.
+constexpr auto kCodeColours = [] {
+  std::array<int, 256> table{};
+  table.fill(-1);
   for (const CodeCharacter& code : kCodeCharacters) {
-    if (code.ch == ch) return code.colour;
+    table[static_cast<unsigned char>(code.ch)] = code.colour;
   }
-  return -1;
+  return table;
+}();
+
+int CodeColour(char ch) {
+  return kCodeColours[static_cast<unsigned char>(ch)];
 }
 
 // The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
@@ -69,20 +76,10 @@ void AppendRunColour(std::string& out, int foreground, int background, bool blin
   }
 }
 
-// The code characters as a table of bytes, for one look a character.
-constexpr auto kIsCodeCharacter = [] {
-  std::array<bool, 256> table{};
-  for (const CodeCharacter& code : kCodeCharacters) {
-    table[static_cast<unsigned char>(code.ch)] = true;
-  }
-  return table;
-}();
-
 // Text that BuildTextForms would pass through unchanged behind its colour.
 bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
   if (!style.colourCodes || style.rawEcho) return true;
-  return std::none_of(text.begin(), text.end(),
-                      [](char ch) { return kIsCodeCharacter[static_cast<unsigned char>(ch)]; });
+  return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
 }
 
 void AppendNumber(std::string& out, int n) {
