@@ -614,6 +614,7 @@ Started Start(const std::vector<std::string>& args, int connection, const std::s
     ::setenv("HANGDOOR_CONSOLE", "none", 1);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const Nanos execAt = Now();
@@ -945,6 +946,7 @@ void PlayCall(Caller& call, const std::vector<Step>& script,
 // `seconds`: the screens all of them got a second.
 double Crowd(Players& players, bool door, int games, double seconds) {
   std::vector<std::unique_ptr<Caller>> calls;
+  calls.reserve(static_cast<std::size_t>(std::max(games, 0)));
   for (int i = 0; i < games; ++i) calls.push_back(players.Local(door, false, true));
   const std::vector<Step> script = GameScript(1, false);
   std::vector<std::size_t> at(calls.size(), 0);
