@@ -946,7 +946,7 @@ void PlayCall(Caller& call, const std::vector<Step>& script,
 // `seconds`: the screens all of them got a second.
 double Crowd(Players& players, bool door, int games, double seconds) {
   std::vector<std::unique_ptr<Caller>> calls;
-  calls.reserve(static_cast<std::size_t>(games));
+  calls.reserve(static_cast<std::size_t>(std::max(games, 0)));
   for (int i = 0; i < games; ++i) calls.push_back(players.Local(door, false, true));
   const std::vector<Step> script = GameScript(1, false);
   std::vector<std::size_t> at(calls.size(), 0);

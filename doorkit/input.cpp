@@ -33,6 +33,8 @@ constexpr int kPassInWindowMs = 100;
 constexpr int kRefreshPauseSeconds = 2;
 // A sleep this long means nobody is typing.
 constexpr int kLongSleepMs = 1000;
+// How long a prompt waits for a quick answer before it gives freed memory back.
+constexpr int kSettleMs = 100;
 
 bool InRefreshWindow(std::int32_t idleSeconds) {
   for (const auto& window : kRefreshWindows) {
@@ -144,13 +146,18 @@ void WaitForInput(Call& call, bool& trimmed) {
   due.pendingKeyMs = machine.console.PendingKeyTimeoutMs();
   due.outputHeld = held;
   const int timeoutMs = NextDueMs(due);
-  // A prompt's first long sleep: what the screens before it allocated and freed goes back.
+  const std::span<const platform::WaitFd> waitFds(fds, static_cast<std::size_t>(count));
+  // A prompt's first long sleep: what the screens before it allocated and freed goes back,
+  // once nothing has come for a moment. A caller who answers at once (a script, a pasted
+  // line, a fast typist) brings the next screen, which would only take it all again. The
+  // caller's loop looks at the line and the clock again before the rest of the sleep.
   if (timeoutMs >= kLongSleepMs && !trimmed) {
+    if (machine.clock.Wait(waitFds, kSettleMs)) return;
     machine.memory.GiveBackFreed();
     trimmed = true;
+    return;
   }
-  machine.clock.Wait(std::span<const platform::WaitFd>(fds, static_cast<std::size_t>(count)),
-                     timeoutMs);
+  machine.clock.Wait(waitFds, timeoutMs);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/console/console.h"
 #include "platform/serial/serial_port.h"
@@ -44,6 +45,9 @@ struct Display {
   platform::TextScreen hidden;
   platform::AnsiDriver hiddenCons{hidden};
   bool keepingHidden = false;
+  // The bytes of the text ShowText is showing, kept from one text to the next so that the
+  // many short texts of a screen do not each allocate their own.
+  std::string textBytes;
 
   platform::TextScreen& Local() { return console.Screen(); }
   // The screen that holds the call's window as the caller has it.

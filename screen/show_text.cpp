@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "platform/system/dos_text.h"
@@ -16,6 +17,8 @@ constexpr std::string_view kReset = "\x1B[0m";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
+// The room ShowText keeps for its bytes from one text to the next; a longer text's goes back.
+constexpr std::size_t kKeptTextBytes = 1024;
 
 constexpr std::array<std::string_view, 16> kForeground = {
     "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
@@ -30,37 +33,79 @@ struct CodeCharacter {
 constexpr std::array<CodeCharacter, 7> kCodeCharacters = {
     {{'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10}}};
 
-// The code characters side by side, for one search of a text.
-constexpr auto kCodeCharacterList = [] {
-  std::array<char, kCodeCharacters.size()> list{};
-  for (std::size_t i = 0; i < list.size(); ++i) list[i] = kCodeCharacters[i].ch;
-  return list;
+// Each byte's code colour, -1 for a byte that is no code character.
+constexpr auto kCodeColours = [] {
+  std::array<int, 256> table{};
+  table.fill(-1);
+  for (const CodeCharacter& code : kCodeCharacters) {
+    table[static_cast<unsigned char>(code.ch)] = code.colour;
+  }
+  return table;
 }();
-constexpr std::string_view kCodeCharacterSet(kCodeCharacterList.data(), kCodeCharacterList.size());
 
 int CodeColour(char ch) {
-  for (const CodeCharacter& code : kCodeCharacters) {
-    if (code.ch == ch) return code.colour;
-  }
-  return -1;
+  return kCodeColours[static_cast<unsigned char>(ch)];
 }
 
 // The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
 // callers have always been sent it: for a dark foreground the reset digit becomes 5
 // (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
 // becomes 5, so the bold of the first copy stays.
-std::string RunColour(int foreground, int background, bool blink, bool colourOn) {
-  std::string colour = AnsiColour(foreground, background, colourOn);
-  if (!blink) return colour;
-  if (foreground >= 0 && foreground <= 7) {
-    colour[2] = '5';
-  } else if (foreground >= 8) {
-    std::string second = colour;
-    second[2] = '5';
-    colour += second;
+void AppendAnsiColour(std::string& out, int foreground, int background, bool colourOn) {
+  out += kEsc;
+  if (!colourOn) {
+    out += "[1;37;40m";
+    return;
   }
-  return colour;
+  out += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
+  out += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
 }
+
+void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
+  const std::size_t start = out.size();
+  AppendAnsiColour(out, foreground, background, colourOn);
+  if (!blink) return;
+  if (foreground >= 0 && foreground <= 7) {
+    out[start + 2] = '5';
+  } else if (foreground >= 8) {
+    const std::size_t length = out.size() - start;
+    out.append(length, '\0');
+    std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(start), length,
+                out.begin() + static_cast<std::ptrdiff_t>(start + length));
+    out[start + length + 2] = '5';
+  }
+}
+
+// Text that BuildTextForms would pass through unchanged behind its colour.
+bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
+  if (!style.colourCodes || style.rawEcho) return true;
+  return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
+}
+
+void AppendNumber(std::string& out, int n) {
+  std::array<char, 12> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+  out.append(digits.data(), result.ptr);
+}
+
+// ESC [ row ; column f
+void AppendPosition(std::string& out, int row, int column) {
+  out += "\x1B[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'f';
+}
+
+// One colour sequence at a time, built in the same buffer.
+struct ColourScratch {
+  std::string sequence;
+  std::string_view Run(int foreground, int background, bool blink, bool colourOn) {
+    sequence.clear();
+    AppendRunColour(sequence, foreground, background, blink, colourOn);
+    return sequence;
+  }
+};
 
 // The coloured form under construction: bytes, and for each byte the index of the text
 // character it came from (-1 for bytes of a colour sequence), so code characters are only
@@ -84,33 +129,29 @@ struct Marked {
 }  // namespace
 
 std::string AnsiColour(int foreground, int background, bool colourOn) {
-  std::string colour(kEsc);
-  if (!colourOn) {
-    colour += "[1;37;40m";
-    return colour;
-  }
-  colour += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
-  colour += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+  std::string colour;
+  AppendAnsiColour(colour, foreground, background, colourOn);
   return colour;
 }
 
 TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
   // Text without a single code character comes out as it went in, behind its colour: most
   // text is that, and it needs no marking byte by byte.
-  if (!style.colourCodes || style.rawEcho ||
-      text.find_first_of(kCodeCharacterSet) == std::string_view::npos) {
+  if (WithoutColourCodes(text, style)) {
     TextForms forms;
-    forms.coloured = RunColour(style.foreground, style.background, style.blink, colourOn);
+    forms.coloured.reserve(24 + text.size());
+    AppendRunColour(forms.coloured, style.foreground, style.background, style.blink, colourOn);
     forms.coloured += text;
     forms.plain = text;
     return forms;
   }
+  ColourScratch colour;
   Marked coloured;
-  coloured.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    coloured.bytes += text[i];
-    coloured.origin.push_back(static_cast<int>(i));
-  }
+  Marked next;
+  coloured.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
+  coloured.bytes.reserve(coloured.bytes.size() + text.size());
+  coloured.bytes += text;
+  for (std::size_t i = 0; i < text.size(); ++i) coloured.origin.push_back(static_cast<int>(i));
   std::vector<bool> dropped(text.size(), false);
 
   if (style.colourCodes && !style.rawEcho) {
@@ -153,16 +194,19 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
       for (std::size_t k = p - prefixLength; k <= p; ++k) dropped[coloured.origin[k]] = true;
       dropped[coloured.origin[q]] = true;
 
-      Marked next;
+      // The next form is built in the buffers of the one before last, so a text of many
+      // pairs allocates only while its form grows.
+      next.bytes.clear();
+      next.origin.clear();
       const std::size_t start = p - prefixLength;
       next.AppendFrom(coloured, 0, start);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(segmentColour, style.background, segmentBlinks, colourOn));
+      next.AppendSequence(colour.Run(segmentColour, style.background, segmentBlinks, colourOn));
       next.AppendFrom(coloured, p + 1, q);
       next.AppendSequence(kReset);
-      next.AppendSequence(RunColour(style.foreground, style.background, style.blink, colourOn));
+      next.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
       next.AppendFrom(coloured, q + 1, coloured.bytes.size());
-      coloured = std::move(next);
+      std::swap(coloured, next);
       p = start;  // pairs inside the segment are processed too
     }
   }
@@ -246,27 +290,45 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
-  const std::string text = style.caseMode == 1    ? platform::UpperCase(textIn)
-                           : style.caseMode == -1 ? platform::LowerCase(textIn)
-                                                  : std::string(textIn);
+  std::string cased;
+  if (style.caseMode == 1) {
+    cased = platform::UpperCase(textIn);
+  } else if (style.caseMode == -1) {
+    cased = platform::LowerCase(textIn);
+  }
+  const std::string_view text = style.caseMode == 1 || style.caseMode == -1 ? cased : textIn;
 
   const bool colourOn = display.Colour();
-  const TextForms forms = BuildTextForms(text, style, colourOn);
+  // Most text has no colour codes: its plain form is the text itself, its coloured form the
+  // run's colour before it, both built straight into the output.
+  const bool coded = !WithoutColourCodes(text, style);
+  TextForms forms;
+  if (coded) forms = BuildTextForms(text, style, colourOn);
+  const std::string_view plain = coded ? std::string_view(forms.plain) : text;
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
-  if (style.centre && forms.plain.size() <= 80) {
-    const int room = 80 - static_cast<int>(forms.plain.size());
+  if (style.centre && plain.size() <= 80) {
+    const int room = 80 - static_cast<int>(plain.size());
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
-  std::string output;
+  std::string& output = display.textBytes;
+  output.clear();
   if (display.Ansi()) {
-    output = std::string(kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
-    output += colourOn ? forms.coloured : forms.plain;
+    output.reserve(48 + (coded ? forms.coloured.size() : text.size()));
+    AppendPosition(output, row, column);
+    if (!colourOn) {
+      output += plain;
+    } else if (coded) {
+      output += forms.coloured;
+    } else {
+      AppendRunColour(output, style.foreground, style.background, style.blink, colourOn);
+      output += text;
+    }
     output += kReset;
   } else {
-    output = forms.plain;
+    output = plain;
   }
 
   WriteLocal(display, row, column, output);
@@ -274,9 +336,10 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     if (style.beep) output += '\a';
     SendToCaller(display, output);
   }
+  if (output.capacity() > kKeptTextBytes) std::string().swap(output);
 
   column = static_cast<std::int16_t>(
-      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + forms.plain.size()));
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plain.size()));
   if (style.newLine) NewLines(display, 1);
   display.Local().SetAttribute(0x0F);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/dos_text.h"
 #include "platform/testing/test_machine.h"
 #include "platform/video/ansi_driver.h"
 #include "screen/screen_test_call.h"
@@ -95,6 +96,45 @@ TEST_F(RemoteCall, ShowTextSendsExactBytes) {
     ShowText(display, c.text, c.style);
     EXPECT_EQ(line.Received(), c.expected);
     EXPECT_EQ(display.cursorCol, c.expectedCol);
+  }
+}
+
+// Text without colour codes is put together without the pure builder; every text, style and
+// switch setting must still send what the builder's forms say.
+TEST_F(RemoteCall, ShowTextSendsTheBuildersForms) {
+  TextStyle coded = Text(kLightGrey, kBlue).At(4, 9).Coded();
+  TextStyle blinking = Text(kLightBlue, kBlack).At(2, 3).Coded().Blinking();
+  TextStyle darkBlinking = Text(kRed, kGreen).At(7, 1).Blinking();
+  TextStyle upper = Text(kYellow).At(9, 70).Coded();
+  upper.caseMode = 1;
+  TextStyle lower = Text(kWhite).At(23, 80);
+  lower.caseMode = -1;
+  const TextStyle styles[] = {Text(kCyan).At(5, 10), coded, coded.Raw(), blinking,
+                              darkBlinking,          upper, lower};
+  const std::string texts[] = {"plain words",          "Hello {World{!",    "%*{b{*%{c{", "a{b", "",
+                               "50% off * `1`. MiXeD", std::string(90, '=')};
+  for (const int ansi : {-1, 0}) {
+    for (const int colour : {-1, 0}) {
+      for (const TextStyle& style : styles) {
+        for (const std::string& text : texts) {
+          SCOPED_TRACE(text + " ansi " + std::to_string(ansi) + " colour " +
+                       std::to_string(colour) + " row " + std::to_string(style.row));
+          ansiFlag = static_cast<std::int16_t>(ansi);
+          colourFlag = static_cast<std::int16_t>(colour);
+          const std::string cased = style.caseMode == 1    ? platform::UpperCase(text)
+                                    : style.caseMode == -1 ? platform::LowerCase(text)
+                                                           : text;
+          const TextForms forms = BuildTextForms(cased, style, colour != 0);
+          const std::string expected =
+              ansi == 0
+                  ? forms.plain
+                  : E("[" + std::to_string(style.row) + ";" + std::to_string(style.column) + "f") +
+                        (colour != 0 ? forms.coloured : forms.plain) + E("[0m");
+          ShowText(display, text, style);
+          EXPECT_EQ(line.Received(), expected);
+        }
+      }
+    }
   }
 }
 

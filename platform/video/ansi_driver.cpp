@@ -19,6 +19,19 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr bool IsControl(std::uint8_t b) {
   return b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == '\t';
 }
+// Bytes drawn as they are in the ground state: all but the controls and ESC, looked up in a
+// table as the driver runs along a text.
+constexpr std::array<bool, 256> kGlyph = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    table[static_cast<std::size_t>(b)] = byte != kEsc && !IsControl(byte);
+  }
+  return table;
+}();
+constexpr bool IsGlyph(std::uint8_t b) {
+  return kGlyph[b];
+}
 }  // namespace
 
 struct AnsiDriver::Handlers {
@@ -50,9 +63,7 @@ struct AnsiDriver::Handlers {
   static void EraseLine(AnsiDriver& d) {
     if (d.Param(0, 0) != 0) return;  // only "to the end of the line", as ANSI.SYS
     TextScreen& s = d.screen_;
-    for (int col = s.CursorCol(); col <= TextScreen::kCols; ++col) {
-      s.Put(s.CursorRow(), col, ' ', d.Attribute());
-    }
+    s.ClearToRowEnd(s.CursorRow(), s.CursorCol(), d.Attribute());
   }
   static void SelectGraphics(AnsiDriver& d) {
     int count = std::max(d.ParamCount(), 1);  // ESC[m is ESC[0m
@@ -131,9 +142,42 @@ std::uint8_t AnsiDriver::Attribute() const {
   return static_cast<std::uint8_t>(fg | (bright ? 0x08 : 0) | (bg << 4) | (pen_.blink ? 0x80 : 0));
 }
 
+inline bool AnsiDriver::ParamByte(std::uint8_t b) {
+  if (b >= '0' && b <= '9') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) {
+      int& p = params_[paramIndex_];
+      p = std::min(p * 10 + (b - '0'), kMaxParamValue);
+    }
+    return true;
+  }
+  if (b == ';') {
+    paramSeen_ = true;
+    if (paramIndex_ < kMaxParams) ++paramIndex_;
+    return true;
+  }
+  return false;
+}
+
 void AnsiDriver::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    auto b = static_cast<std::uint8_t>(c);
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (parse_ == Parse::kGround) {
+      // Text between the sequences goes onto the screen a run at a time.
+      std::size_t end = i;
+      while (end < size && IsGlyph(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      if (end > i) {
+        PrintRun(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    } else if (parse_ == Parse::kCsi) {
+      // A sequence's parameters, then its final byte below.
+      while (i < size && ParamByte(static_cast<std::uint8_t>(bytes[i]))) ++i;
+      if (i == size) break;
+    }
+    const auto b = static_cast<std::uint8_t>(bytes[i++]);
     switch (parse_) {
       case Parse::kGround:
         Ground(b);
@@ -197,6 +241,25 @@ void AnsiDriver::Print(std::uint8_t b) {
   }
 }
 
+void AnsiDriver::PrintRun(std::string_view glyphs) {
+  TextScreen& s = screen_;
+  const std::uint8_t attr = Attribute();
+  while (!glyphs.empty()) {
+    const int row = s.CursorRow();
+    const int col = s.CursorCol();
+    const auto room = static_cast<std::size_t>(TextScreen::kCols - col + 1);
+    const std::size_t count = std::min(glyphs.size(), room);
+    s.PutRun(row, col, glyphs.substr(0, count), attr);
+    glyphs.remove_prefix(count);
+    if (count < room) {
+      s.SetCursor(row, col + static_cast<int>(count));
+    } else {  // column 80 written: the cursor wraps at once, as Print does
+      s.SetCursor(row, 1);
+      s.LineFeed(attr);
+    }
+  }
+}
+
 void AnsiDriver::StartCsi() {
   parse_ = Parse::kCsi;
   std::fill(std::begin(params_), std::end(params_), 0);
@@ -205,16 +268,8 @@ void AnsiDriver::StartCsi() {
 }
 
 void AnsiDriver::CsiByte(std::uint8_t b) {
-  if (b >= '0' && b <= '9') {
-    paramSeen_ = true;
-    if (paramIndex_ < kMaxParams) {
-      int& p = params_[paramIndex_];
-      p = std::min(p * 10 + (b - '0'), kMaxParamValue);
-    }
-  } else if (b == ';') {
-    paramSeen_ = true;
-    if (paramIndex_ < kMaxParams) ++paramIndex_;
-  } else if (b >= 0x40 && b <= 0x7E) {
+  if (ParamByte(b)) return;
+  if (b >= 0x40 && b <= 0x7E) {
     if (parse_ == Parse::kCsi) Dispatch(b);
     parse_ = Parse::kGround;
   } else if (b >= 0x20 && b <= 0x3F) {

@@ -49,8 +49,12 @@ class AnsiDriver {
   void Ground(std::uint8_t b);
   void Control(std::uint8_t b);
   void Print(std::uint8_t b);
+  // A run of bytes that are all drawn as glyphs, written a row's piece at a time.
+  void PrintRun(std::string_view glyphs);
   void StartCsi();
   void CsiByte(std::uint8_t b);
+  // Takes a parameter digit or separator of a sequence; false for any other byte.
+  bool ParamByte(std::uint8_t b);
   void Dispatch(std::uint8_t final);
   // Parameter i, or `fallback` when it is absent or 0 (as ANSI.SYS reads both).
   int Param(int i, int fallback) const;

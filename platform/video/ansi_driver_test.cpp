@@ -239,6 +239,59 @@ TEST(AnsiDriver, SequencesSplitAcrossWritesDrawTheSame) {
   ExpectSameScreen(whole, bytewise, "one byte a write");
 }
 
+// Text is drawn a run at a time and sequences a byte at a time; the same bytes in one write,
+// a byte a write and in random pieces must leave the same screen, colour and saved cursor.
+TEST(AnsiDriver, RunsOfTextDrawTheSameWholeAndByteByByte) {
+  struct Feed {
+    const char* name;
+    std::string input;
+  };
+  std::string random;
+  std::mt19937 generator(19891021);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  const std::string alphabet = "\x1B[;0123456789mHKsu\r\n\b\t AB\xB0\x01";
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
+  for (int i = 0; i < 6000; ++i) {
+    random += i % 3 == 0 ? static_cast<char>(anyByte(generator)) : alphabet[pick(generator)];
+    if (i % 500 == 0) random += std::string(170, static_cast<char>('a' + i % 26));
+  }
+  const Feed feeds[] = {
+      {"a run across column 80 on the window's last row",
+       "\x1B[23;75H\x1B[1;33;44m" + std::string(90, 'x') + "tail"},
+      {"a run below the window stops at row 25", "\x1B[25;70H" + std::string(200, 'y') + "\x1B[s"},
+      {"runs that end exactly at column 80", "\x1B[5;71H0123456789\x1B[5;71H\x1B[K9\x1B[u"},
+      {"runs between colours and controls", "AB\x1B[31mCD\tEF\bG\x07H\x1B[7m\xC9\xCD\xBB\r\nI"},
+      {"random bytes with long runs", random},
+  };
+  for (const Feed& feed : feeds) {
+    TextScreen whole;
+    whole.SetWindow(1, 23);
+    AnsiDriver wholeDriver(whole);
+    wholeDriver.Write(feed.input);
+    wholeDriver.Write("\x1B[uZ");  // the saved cursor, drawn in the colour reached
+
+    TextScreen bytewise;
+    bytewise.SetWindow(1, 23);
+    AnsiDriver byteDriver(bytewise);
+    for (char ch : feed.input) byteDriver.Write(std::string_view(&ch, 1));
+    byteDriver.Write("\x1B[uZ");
+    ExpectSameScreen(whole, bytewise, std::string(feed.name) + ", a byte a write");
+    EXPECT_EQ(wholeDriver.Attribute(), byteDriver.Attribute()) << feed.name;
+
+    TextScreen pieces;
+    pieces.SetWindow(1, 23);
+    AnsiDriver pieceDriver(pieces);
+    std::uniform_int_distribution<std::size_t> length(1, 97);
+    for (std::size_t at = 0; at < feed.input.size();) {
+      const std::size_t n = length(generator);
+      pieceDriver.Write(std::string_view(feed.input).substr(at, n));
+      at += n;
+    }
+    pieceDriver.Write("\x1B[uZ");
+    ExpectSameScreen(whole, pieces, std::string(feed.name) + ", random pieces");
+  }
+}
+
 TEST(AnsiDriverHostile, ParametersBeyondTheCapAreDropped) {
   TextScreen screen;
   AnsiDriver driver(screen);

@@ -25,6 +25,28 @@ void TextScreen::Put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (OnScreen(row, col)) cells_[Index(row, col)] = Cell{ch, attr};
 }
 
+void TextScreen::PutRun(int row, int col, std::string_view chars, std::uint8_t attr) {
+  if (row < 1 || row > kRows || col > kCols || chars.empty()) return;
+  if (col < 1) {
+    const auto skip = static_cast<std::size_t>(1 - col);
+    if (skip >= chars.size()) return;
+    chars.remove_prefix(skip);
+    col = 1;
+  }
+  const std::size_t count = std::min(chars.size(), static_cast<std::size_t>(kCols - col + 1));
+  Cell* cell = cells_.data() + Index(row, col);
+  for (std::size_t i = 0; i < count; ++i) {
+    cell[i] = Cell{static_cast<std::uint8_t>(chars[i]), attr};
+  }
+}
+
+void TextScreen::ClearToRowEnd(int row, int col, std::uint8_t attr) {
+  if (row < 1 || row > kRows || col > kCols) return;
+  col = std::max(col, 1);
+  std::fill(cells_.begin() + Index(row, col), cells_.begin() + Index(row, 1) + kCols,
+            Cell{' ', attr});
+}
+
 Cell TextScreen::At(int row, int col) const {
   return OnScreen(row, col) ? cells_[Index(row, col)] : Cell{};
 }
@@ -96,7 +118,9 @@ void TextScreen::ClearRows(int top, int bottom, std::uint8_t attr) {
 std::string TextScreen::RowText(int row) const {
   std::string text(kCols, ' ');
   if (row < 1 || row > kRows) return text;
-  for (int col = 1; col <= kCols; ++col) text[col - 1] = static_cast<char>(At(row, col).ch);
+  const Cell* cell = cells_.data() + Index(row, 1);
+  for (int col = 0; col < kCols; ++col)
+    text[static_cast<std::size_t>(col)] = static_cast<char>(cell[col].ch);
   return text;
 }
 

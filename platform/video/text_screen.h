@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -28,6 +29,11 @@ class TextScreen {
   // are ignored on write and read back as a blank.
   void Put(int row, int col, std::uint8_t ch, std::uint8_t attr);
   Cell At(int row, int col) const;
+  // Writes `chars` along one row from (row, col) in `attr`, as Put does one cell at a time;
+  // what would fall past column 80 is dropped.
+  void PutRun(int row, int col, std::string_view chars, std::uint8_t attr);
+  // Blanks one row from `col` to column 80 in `attr`.
+  void ClearToRowEnd(int row, int col, std::uint8_t attr);
 
   int CursorRow() const { return cursorRow_; }
   int CursorCol() const { return cursorCol_; }
