@@ -3,6 +3,7 @@
 // saved at the same moment.
 #include "game/player_file.h"
 
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,11 @@ struct Node {
   explicit Node(const std::string& userName) {
     call.caller.userName = userName;
     call.door.localMode = 1;
+    // An hour left, the door started at the clock's 14:05: a node that waits for the other's
+    // lock across the :00 or :30 of a minute has its time checked, and must still have some.
+    call.caller.minutesAllowed = 60;
+    call.door.doorStartMinute = 14 * 60 + 5;
+    call.door.minutesLeft = 60;
   }
   platform::testing::TestMachine machine;
   doorkit::Call call{machine.machine};
@@ -177,6 +183,12 @@ TEST_F(PlayerFileTest, NewCallersOfTwoNodesSavedAtOnceBothSurvive) {
   // Both nodes start before either saves, so both expect record 2.
   Node first("FIRST CALLER");
   Node second("SECOND CALLER");
+  // A node waiting for the other's lock sleeps as long as its clock moves on, so the caller's
+  // time (and with it the keyboard time-out) runs no faster than the other node works.
+  for (Node* node : {&first, &second}) {
+    platform::testing::ManualClock& clock = node->machine.clock;
+    clock.onWait = [&clock] { ::poll(nullptr, 0, clock.WaitTimeoutMs()); };
+  }
   FindPlayer(first.game);
   FindPlayer(second.game);
   ASSERT_EQ(first.game.state.playerRecordNumber, 2);
