@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/system/dos_text.h"
+#include "platform/testing/child_output.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace {
@@ -79,14 +80,7 @@ CheckRun RunCheck(const fs::path& dir, const std::vector<std::string>& arguments
     ::_exit(127);
   }
   ::close(out[1]);
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{out[0], POLLIN, 0};
-    if (::poll(&ready, 1, 10000) <= 0) break;
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(n));
-  }
+  run.output = platform::testing::ReadUntilClosed(out[0]);
   ::close(out[0]);
   ::waitpid(pid, &run.status, 0);
   return run;

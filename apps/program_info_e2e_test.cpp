@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/child_output.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/syslog_socket.h"
 
@@ -69,23 +70,10 @@ ProgramRun RunOnTerminal(const char* binary, const char* arg, const std::string&
     ::_exit(127);
   }
   ::close(out[1]);
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{out[0], POLLIN, 0};
-    if (::poll(&ready, 1, 10000) <= 0) break;
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(n));
-  }
+  run.output = platform::testing::ReadUntilClosed(out[0]);
   ::close(out[0]);
   ::waitpid(pid, &run.status, 0);
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 50) <= 0 || !(ready.revents & POLLIN)) break;
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.terminal.append(buffer, static_cast<std::size_t>(n));
-  }
+  run.terminal = platform::testing::ReadUntilClosed(master, 50);
   termios after{};
   ::tcgetattr(watcher, &after);
   run.modeKept = SameMode(before, after);

@@ -286,6 +286,29 @@ TEST(StartDoor, FossilThatDoesNotAnswerIsReportedAndTheCallGoesOn) {
   EXPECT_NE(door.Row(10).find("Fossil driver not initialized!"), std::string::npos);
 }
 
+// The caller's terminal answering the probe as the door sleeps: `first` to the cursor request,
+// `second` to the UTF-8 question, each once; `sent` gathers what the door sent.
+struct ProbeAnswers {
+  std::string sent;
+  bool answered = false;  // the cursor request came
+  bool asked = false;     // the UTF-8 question came
+};
+void AnswerTheProbe(DoorCall& door, ProbeAnswers& answers, std::string first, std::string second) {
+  answers.sent = door.line.Received();
+  door.machine.clock.onWait = [&door, &answers, first = std::move(first),
+                               second = std::move(second)] {
+    answers.sent += door.line.Received();
+    if (!answers.answered && answers.sent.find("\x1B[6n") != std::string::npos) {
+      answers.answered = true;
+      door.line.Type(first);
+    }
+    if (!answers.asked && answers.sent.find(kUtf8Question) != std::string::npos) {
+      answers.asked = true;
+      door.line.Type(second);
+    }
+  };
+}
+
 class Probe : public ::testing::Test {
  protected:
   Probe() {
@@ -346,20 +369,8 @@ TEST(ProbeWait, EndsWithTheWholeAnswerAndNotBefore) {
     DoorCall door;
     if (*c.charset) door.machine.env.Set("HANGDOOR_CHARSET", c.charset);
     door.StartUp();
-    std::string sent = door.line.Received();
-    bool first = false;
-    bool second = false;
-    door.machine.clock.onWait = [&] {
-      sent += door.line.Received();
-      if (!first && sent.find("\x1B[6n") != std::string::npos) {
-        first = true;
-        door.line.Type(c.answer);
-      }
-      if (!second && sent.find(kUtf8Question) != std::string::npos) {
-        second = true;
-        door.line.Type(c.second);
-      }
-    };
+    ProbeAnswers answers;
+    AnswerTheProbe(door, answers, c.answer, c.second);
     const std::int64_t start = door.machine.clock.MonotonicMs();
     DetectAnsi(door.call);
     const std::int64_t waited = door.machine.clock.MonotonicMs() - start;
@@ -446,25 +457,14 @@ TEST(CallerCharset, TheProbeFindsOutWhetherTheTerminalTakesUtf8) {
     DoorCall door;
     if (*c.choice) door.machine.env.Set("HANGDOOR_CHARSET", c.choice);
     door.StartUp();
-    std::string sent = door.line.Received();
-    bool first = false;
-    bool second = false;
-    door.machine.clock.onWait = [&] {
-      sent += door.line.Received();
-      if (!first && sent.find("\x1B[6n") != std::string::npos) {
-        first = true;
-        door.line.Type(c.firstAnswer);
-      }
-      if (!second && sent.find(kUtf8Question) != std::string::npos) {
-        second = true;
-        door.line.Type(c.secondAnswer);
-      }
-    };
+    ProbeAnswers answers;
+    AnswerTheProbe(door, answers, c.firstAnswer, c.secondAnswer);
     DetectAnsi(door.call);
+    std::string& sent = answers.sent;
     sent += door.Received();
     EXPECT_EQ(door.call.caller.ansiFlag, c.firstAnswer.empty() ? 0 : -1);
     EXPECT_EQ(door.call.door.callerCharset, c.result);
-    EXPECT_EQ(second, c.asked);
+    EXPECT_EQ(answers.asked, c.asked);
     if (c.asked) {
       EXPECT_EQ(sent, std::string(" \x1B[6n") + std::string(kUtf8Question) +
                           EraseUtf8Question(*FindCursorReport(c.firstAnswer)));
