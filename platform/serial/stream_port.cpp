@@ -504,6 +504,11 @@ void StreamPort::DrainOutput(int giveUpMs) {
 
 int StreamPort::BytesWaiting() {
   if (mode_ == Mode::kClosed) return 0;
+  // Keys already read are counted without another look: the door takes them before it
+  // waits, and the look before that wait sees what came meanwhile.
+  if (coalescing_ && !received_.empty() && !gone_ && !hangup_.Signalled()) {
+    return static_cast<int>(std::min<std::size_t>(received_.size(), INT_MAX));
+  }
   // Coalesced output waits for the door's next wait, so the echo of one key and the screen
   // the keys after it bring go out together.
   if (LineGone(!coalescing_)) {
