@@ -120,6 +120,13 @@ StreamPort::~StreamPort() {
   Close();  // the settings back on the device before deviceFd_ closes it
 }
 
+bool StreamPort::SameFile(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 StreamPort::Kind StreamPort::KindOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Kind::kOther;
@@ -194,6 +201,7 @@ void StreamPort::OpenFossil(std::int16_t& status, const LineSettings& line) {
     status = kFossilAnswer;
     in_ = out_ = telnetFd_;
     inKind_ = outKind_ = Kind::kSocket;
+    oneSocket_ = true;
     telnet_ = true;
     softwareFlow_ = (line.flowControl & kFlowXonXoff) != 0;
     if (!offered_) {
@@ -213,6 +221,7 @@ void StreamPort::OpenFossil(std::int16_t& status, const LineSettings& line) {
   out_ = fossilOut_;
   inKind_ = KindOf(in_);
   outKind_ = KindOf(out_);
+  oneSocket_ = inKind_ == Kind::kSocket && (in_ == out_ || SameFile(in_, out_));
   // Both are read before either is changed: 0 and 1 often share one open file.
   foundInFlags_ = ::fcntl(in_, F_GETFL);
   foundOutFlags_ = ::fcntl(out_, F_GETFL);
@@ -250,6 +259,7 @@ void StreamPort::Close() {
   in_ = out_ = -1;
   telnet_ = false;
   inKind_ = outKind_ = Kind::kOther;
+  oneSocket_ = false;
   termiosFd_ = -1;
   restoreFlags_ = false;
   modemLines_ = false;
@@ -292,11 +302,10 @@ void StreamPort::Accept(std::string_view bytes) {
 
 void StreamPort::Pump() {
   if (in_ < 0 || gone_) return;
-  // One socket both ways is read at once: its receive says all a poll would (nothing yet, end
-  // of file, a reset, a closed descriptor). Anything else is polled first, the output side
-  // too when it is another descriptor.
-  const bool oneSocket = inKind_ == Kind::kSocket && out_ == in_;
-  if (!oneSocket) {
+  // One socket both ways, on one descriptor or two, is read at once: its receive says all a
+  // poll would (nothing yet, end of file, a reset, a closed descriptor). Anything else is
+  // polled first, the output side too when it is another descriptor.
+  if (!oneSocket_) {
     pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
     nfds_t count = out_ == in_ ? 1 : 2;
     if (::poll(fds, count, 0) <= 0) return;
@@ -311,8 +320,10 @@ void StreamPort::Pump() {
     if (n > 0) {
       Receive(buffer, n);
       if (gone_) return;
-      // Less than asked for: the socket held no more, and the next look reads what comes.
-      if (oneSocket && static_cast<std::size_t>(n) < sizeof buffer) return;
+      // Less than asked for: a socket or pipe held no more, and the next look reads what
+      // comes. A terminal is read on: the read that finds nothing first has the line
+      // discipline take in what the line brought meanwhile, an XON or XOFF among it.
+      if (inKind_ != Kind::kTerminal && static_cast<std::size_t>(n) < sizeof buffer) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -322,11 +333,11 @@ void StreamPort::Pump() {
   }
 }
 
-bool StreamPort::LineGone() {
+bool StreamPort::LineGone(bool send) {
   if (mode_ == Mode::kClosed) return false;
   if (hangup_.Signalled()) gone_ = true;
   Pump();
-  if (!gone_) WriteHeld();
+  if (!gone_ && send) WriteHeld();
   if (!gone_ && modemLines_) {
     int lines = 0;
     if (::ioctl(in_, TIOCMGET, &lines) != 0 || !(lines & TIOCM_CAR)) gone_ = true;
@@ -493,7 +504,14 @@ void StreamPort::DrainOutput(int giveUpMs) {
 
 int StreamPort::BytesWaiting() {
   if (mode_ == Mode::kClosed) return 0;
-  if (LineGone()) {
+  // Keys already read are counted without another look: the door takes them before it
+  // waits, and the look before that wait sees what came meanwhile.
+  if (coalescing_ && !received_.empty() && !gone_ && !hangup_.Signalled()) {
+    return static_cast<int>(std::min<std::size_t>(received_.size(), INT_MAX));
+  }
+  // Coalesced output waits for the door's next wait, so the echo of one key and the screen
+  // the keys after it bring go out together.
+  if (LineGone(!coalescing_)) {
     RaiseCarrierLoss();
     return 0;
   }

@@ -93,8 +93,9 @@ class StreamPort final : public SerialPort {
   void TakeTerminal(int fd, bool ownDevice, const LineSettings& line);
   // Reads what has arrived, acts on XON/XOFF, and notes a lost line.
   void Pump();
-  // Pump plus the modem's carrier detect and the hang-up signals.
-  bool LineGone();
+  // Pump plus the modem's carrier detect and the hang-up signals; with `send`, the held
+  // output the line takes now goes out.
+  bool LineGone(bool send = true);
   // Bytes from the line: telnet taken out, UTF-8 taken back, then Accept.
   void Receive(const std::uint8_t* bytes, long count);
   // The caller's bytes: XON/XOFF acted on, the rest kept for ReadByte.
@@ -110,6 +111,8 @@ class StreamPort final : public SerialPort {
   void HoldReplies(std::string_view replies);
   void ReleaseHeldOutput();
   static Kind KindOf(int fd);
+  // Two descriptors for one open file, as standard input and output often are.
+  static bool SameFile(int a, int b);
 
   const Environment& env_;
   Clock& clock_;
@@ -134,6 +137,7 @@ class StreamPort final : public SerialPort {
   int foundInFlags_ = 0;
   int foundOutFlags_ = 0;
 
+  bool oneSocket_ = false;     // the line is one socket both ways: a receive says it all
   bool modemLines_ = false;    // TIOCMGET works: carrier is the DCD line
   bool softwareFlow_ = false;  // this component honours XON/XOFF itself
   bool paused_ = false;        // XOFF received, XON not yet
@@ -150,8 +154,7 @@ class StreamPort final : public SerialPort {
     const char* data() const { return bytes_.data() + start_; }
     void append(std::string_view text) { bytes_.append(text); }
     // Takes `count` bytes off the front; the rest moves down only once half of it is gone.
-    // Emptied, it keeps room for a short text and gives a screenful's back, so an idle node
-    // holds no more than it did before its last screen.
+    // Emptied, it keeps the room of a few screens for the next, and gives a bigger one back.
     void Consume(std::size_t count) {
       start_ += count;
       if (start_ == bytes_.size()) {
@@ -168,7 +171,7 @@ class StreamPort final : public SerialPort {
     }
 
    private:
-    static constexpr std::size_t kKeptRoom = 1024;
+    static constexpr std::size_t kKeptRoom = 64 * 1024;
     std::string bytes_;
     std::size_t start_ = 0;
   };

@@ -112,17 +112,23 @@ std::string EveryByteButXonXoff() {
   return bytes;
 }
 
-enum class Backend { kUart, kFossilSocket, kFossilTerminal };
+// kFossilSocketTwice hands over one socket on two descriptors, as standard input and output.
+enum class Backend { kUart, kFossilSocket, kFossilSocketTwice, kFossilTerminal };
+
+bool IsSocket(Backend backend) {
+  return backend == Backend::kFossilSocket || backend == Backend::kFossilSocketTwice;
+}
 
 // A line to a caller: the caller's end (a pty master or a socket), and a port on the other.
 // The port watches `hangup`, or `watched` when one is given (the real signal flag).
 struct Link {
   Link(Backend backend, Clock& clock, const Hangup* watched = nullptr)
       : fossil(backend != Backend::kUart) {
-    if (backend == Backend::kFossilSocket) {
+    if (IsSocket(backend)) {
       int ends[2];
       EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
       local = ends[0];
+      localOut = backend == Backend::kFossilSocketTwice ? ::dup(local) : local;
       peer = ends[1];
     } else {
       peer = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -134,13 +140,15 @@ struct Link {
       device = name;
       env.Set("HANGDOOR_COM1", device);
       if (backend == Backend::kFossilTerminal) local = ::open(name, O_RDWR | O_NOCTTY);
+      localOut = local;
     }
-    port = std::make_unique<StreamPort>(env, clock, watched ? *watched : hangup, local, local);
+    port = std::make_unique<StreamPort>(env, clock, watched ? *watched : hangup, local, localOut);
   }
   ~Link() {
     port.reset();
     if (peer >= 0) ::close(peer);
     if (local >= 0) ::close(local);
+    if (localOut != local) ::close(localOut);
   }
   void Open() { port->Open(1, status, 0, 0, 0, 3, fossil); }
   void HangUp() {
@@ -153,7 +161,8 @@ struct Link {
   testing::ManualHangup hangup;
   std::string device;  // the pty slave's name
   int peer = -1;
-  int local = -1;  // the descriptor handed over with /FD
+  int local = -1;     // the descriptor handed over with /FD
+  int localOut = -1;  // the same, or a second descriptor on its socket
   std::int16_t status = 0;
   std::unique_ptr<StreamPort> port;
 };
@@ -232,7 +241,7 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
     port.SendText("held text");
     EXPECT_EQ(clock.Waits(), waits) << "the send waited";
     // On a terminal the line discipline holds it; on a socket this component does.
-    if (GetParam() == Backend::kFossilSocket) {
+    if (IsSocket(GetParam())) {
       EXPECT_TRUE(port.OutputHeld());
     }
     EXPECT_FALSE(port.CarrierLost());
@@ -241,7 +250,7 @@ TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {
       case Release::kXonSent:
         Send(link.peer, std::string{kXon});
         // A terminal's line discipline takes the XON itself and lets the output go.
-        if (GetParam() == Backend::kFossilSocket) {
+        if (IsSocket(GetParam())) {
           ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
         }
         break;
@@ -287,7 +296,7 @@ TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
       if (xoff) {
         EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
         Send(link.peer, std::string{kXon});
-        if (GetParam() == Backend::kFossilSocket) {
+        if (IsSocket(GetParam())) {
           ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
         }
       } else {
@@ -398,7 +407,7 @@ TEST_P(StreamPortTest, FullOutputWaitsWithoutSpinning) {
 TEST_P(StreamPortTest, CloseGivesTheLineBackWithoutHangingUp) {
   Link link(GetParam(), clock);
   StreamPort& port = *link.port;
-  const bool terminal = GetParam() != Backend::kFossilSocket;
+  const bool terminal = !IsSocket(GetParam());
   // The line as the BBS left it: cooked, and set to hang up on close.
   int probe = terminal ? ::open(link.device.c_str(), O_RDWR | O_NOCTTY) : -1;
   termios found{};
@@ -453,13 +462,15 @@ TEST_P(StreamPortTest, CloseGivesTheLineBackWithoutHangingUp) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, StreamPortTest,
                          ::testing::Values(Backend::kUart, Backend::kFossilSocket,
-                                           Backend::kFossilTerminal),
+                                           Backend::kFossilSocketTwice, Backend::kFossilTerminal),
                          [](const ::testing::TestParamInfo<Backend>& test) {
                            switch (test.param) {
                              case Backend::kUart:
                                return "Uart";
                              case Backend::kFossilSocket:
                                return "FossilSocket";
+                             case Backend::kFossilSocketTwice:
+                               return "FossilSocketTwice";
                              case Backend::kFossilTerminal:
                                return "FossilTerminal";
                            }
