@@ -222,6 +222,18 @@ struct Node {
   platform::testing::ScratchDirectory dir;
 };
 
+// The caller presses F5 at the first prompt, goes on to the category list, quits and hangs
+// up; the door ends with exit code 0.
+void PressF5ThenQuit(HostedDoor& door) {
+  ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "\x1B[15~"));  // F5
+  door.Type("n\r");
+  ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "q\r"));
+  door.HangUp();
+  const int status = door.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 void ExpectNoStatusRows(const std::string& received) {
   for (const char* text : kStatusRowTexts) {
     EXPECT_EQ(received.find(text), std::string::npos) << text << " in: " << received;
@@ -256,13 +268,7 @@ TEST(PtyHost, TheCallerOnTheDoorsTerminalNeverReachesTheSysopsConsole) {
     start.args.insert(start.args.end(), c.switches.begin(), c.switches.end());
     start.env = {{"COMSPEC", node.Shell().string()}};
     HostedDoor door(node.Path(), start);
-    ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "\x1B[15~"));  // F5
-    door.Type("n\r");
-    ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "q\r"));
-    door.HangUp();
-    const int status = door.Wait();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(PressF5ThenQuit(door));
     EXPECT_NE(door.received.find("Welcome to "), std::string::npos);
     ExpectNoStatusRows(door.received);
     EXPECT_FALSE(fs::exists(node.Mark())) << "the caller's F5 started the shell";
@@ -322,13 +328,7 @@ TEST(PtyHost, AConsoleOnThePortsDeviceLetsItGo) {
   start.args = {node.Config("DOOR.SYS").string()};
   start.env = {{"COMSPEC", node.Shell().string()}};
   HostedDoor door(node.Path(), start);
-  ASSERT_TRUE(door.At("Ansi Music (Y,N) > ", "\x1B[15~"));
-  door.Type("n\r");
-  ASSERT_TRUE(door.At("Please select a category? [Q=Quit] > ", "q\r"));
-  door.HangUp();
-  const int status = door.Wait();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_NO_FATAL_FAILURE(PressF5ThenQuit(door));
   ExpectNoStatusRows(door.received);
   EXPECT_FALSE(fs::exists(node.Mark())) << "the caller's F5 started the shell";
 }
