@@ -299,14 +299,16 @@ DropFileTrial TryDropFile(const platform::Environment& env, const platform::File
           missing(sysPath);
           break;
         }
-        if (files.Length(sysPath) < dropfiles::kPcboardSysLength) {
+        // A USERS.SYS call needs PCBOARD.SYS whole; a PCBOARD.SYS call reads what there is.
+        if (usersSys && files.Length(sysPath) < dropfiles::kPcboardSysLength) {
           trial.problem = "PCBOARD.SYS " + DescribePath(env, files, sysPath) +
                           " is shorter than its " + std::to_string(dropfiles::kPcboardSysLength) +
                           " bytes";
           break;
         }
-        dropfiles::ReadPcboardSys(
-            ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1), trial.type, caller);
+        const std::string sys = ReadRecordAsFound(files, sysPath, dropfiles::kPcboardSysLength, 1);
+        NoteShortRecord("PCBOARD.SYS", sys.size(), dropfiles::kPcboardSysLength, trial.notes);
+        dropfiles::ReadPcboardSys(sys, trial.type, caller);
         if (caller.baudRate.empty()) {
           trial.problem = "PCBOARD.SYS gives no connect speed, so PCBoard meant no door to run";
           break;
@@ -315,17 +317,20 @@ DropFileTrial TryDropFile(const platform::Environment& env, const platform::File
             dropfiles::PcboardDatPath(caller.dropFilePath, trial.type, env.GetOr("PCBDAT"));
         caller.usersFilePath =
             dropfiles::UsersFileOfPcboardDat(platform::SplitTextLines(files.ReadAll(datPath)));
-        dropfiles::ReadUsersRecord(
-            ReadRecordAsFound(files, caller.usersFilePath, dropfiles::kUsersRecordLength,
-                              caller.recordNumber),
-            trial.type, caller);
+        const std::string record = ReadRecordAsFound(
+            files, caller.usersFilePath, dropfiles::kUsersRecordLength, caller.recordNumber);
+        NoteShortRecord("record " + std::to_string(caller.recordNumber) + " of the user file " +
+                            DescribePath(env, files, caller.usersFilePath),
+                        record.size(), dropfiles::kUsersRecordLength, trial.notes);
+        dropfiles::ReadUsersRecord(record, trial.type, caller);
         if (usersSys) {
           if (!files.Exists(path)) {
             missing(path);
             break;
           }
-          dropfiles::ReadUsersSys(ReadRecordAsFound(files, path, dropfiles::kUsersSysLength, 1),
-                                  caller);
+          const std::string users = ReadRecordAsFound(files, path, dropfiles::kUsersSysLength, 1);
+          NoteShortRecord("USERS.SYS", users.size(), dropfiles::kUsersSysLength, trial.notes);
+          dropfiles::ReadUsersSys(users, caller);
         }
         break;
       }

@@ -497,6 +497,30 @@ TEST(Door32Calls, TheTelnetSocketOfLineTwoStandardInputAndOutputOrAClearError) {
 namespace doorkit {
 namespace {
 
+// hangdoor --check tries the drop file as the start-up loads it: a PCBOARD.SYS cut short
+// still starts a PCBoard call, noted as the door notes it, where a USERS.SYS call needs it
+// whole.
+TEST(DropFileTrial, APcboardSysCutShortIsANoteUnlessUsersSysNeedsItWhole) {
+  const struct {
+    const char* dropFile;
+    bool starts;
+  } kCases[] = {{"C:\\PCB\\PCBOARD.SYS", true}, {"C:\\PCB\\USERS.SYS", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dropFile);
+    DoorCall door;
+    PcboardNode node(door, c.dropFile);
+    door.machine.files.WriteAll("C:\\PCB\\PCBOARD.SYS", PcboardSys().substr(0, 100));
+    const DropFileTrial trial =
+        TryDropFile(door.machine.env, door.machine.files, door.machine.clock, c.dropFile);
+    EXPECT_EQ(trial.problem.empty(), c.starts) << trial.problem;
+    if (!c.starts) continue;
+    ASSERT_EQ(trial.notes.size(), 1u);
+    EXPECT_EQ(trial.notes[0],
+              "PCBOARD.SYS has 100 of its 128 bytes: the other 28 read as zeros, and the "
+              "write-back does not add them");
+  }
+}
+
 // What the sysop's log says of a call: each line names what happened to the drop file and what
 // was wrong with it.
 TEST(SysopLogLines, SayWhatBecameOfTheDropFileAndWhatWasWrong) {
