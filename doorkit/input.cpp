@@ -108,6 +108,8 @@ std::int32_t IdleSeconds(Call& call, std::int32_t now) {
   return idle;
 }
 
+std::int32_t IdleAndTimeAt(Call& call, std::int32_t now);
+
 // The caller's next byte through the door's filter, 0 when none is ready.
 int NextCallerByte(Call& call) {
   platform::SerialPort& port = call.machine.port;
@@ -190,9 +192,8 @@ LineRead ReadInputLine(Call& call, const LineInput& input) {
   bool trimmed = false;  // freed memory given back at this prompt
   for (;;) {
     CheckCarrierTrap(call);
-    CheckIdleAndTime(call);
-
-    const std::int32_t now = SecondsOfDay(call);
+    // One reading of the clock for the pass's checks.
+    const std::int32_t now = IdleAndTimeAt(call, SecondsOfDay(call));
     if (now % 30 == 0 && now != refreshedAt) {
       DrawStatusLine(call);
       refreshedAt = now;
@@ -252,11 +253,14 @@ void RefreshPort(Call& call) {
 
 }  // namespace
 
-void CheckCallLimits(Call& call) {
+namespace {
+
+// The keyboard time-out and the time limit at `now`, a second of the day read by the caller.
+void CallLimitsAt(Call& call, std::int32_t now) {
   if (call.ending) return;
   DoorState& door = call.door;
-  if (door.lastActivity < 1) door.lastActivity = SecondsOfDay(call);
-  const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
+  if (door.lastActivity < 1) door.lastActivity = now;
+  const std::int32_t idle = IdleSeconds(call, now);
   if (door.idleLimit < 60) door.idleLimit = 300;
 
   if (idle > door.idleLimit) {
@@ -276,13 +280,25 @@ void CheckCallLimits(Call& call) {
   }
 }
 
-void CheckIdleAndTime(Call& call) {
-  CheckCallLimits(call);
-  DoorState& door = call.door;
-  const std::int32_t idle = IdleSeconds(call, SecondsOfDay(call));
-
+// CheckIdleAndTime at `now`. Returns the second of the day after it: `now`, or the clock's
+// when the idle refresh has slept.
+std::int32_t IdleAndTimeAt(Call& call, std::int32_t now) {
+  CallLimitsAt(call, now);  // returns only when neither limit has ended the call
   call.display.PlaceCursor(call.display.cursorRow, call.display.cursorCol);
-  if (door.localMode == 0 && InRefreshWindow(idle)) RefreshPort(call);
+  if (call.door.localMode != 0 || !InRefreshWindow(IdleSeconds(call, now))) return now;
+  RefreshPort(call);
+  return SecondsOfDay(call);
+}
+
+}  // namespace
+
+void CheckCallLimits(Call& call) {
+  if (call.ending) return;
+  CallLimitsAt(call, SecondsOfDay(call));
+}
+
+void CheckIdleAndTime(Call& call) {
+  IdleAndTimeAt(call, SecondsOfDay(call));
 }
 
 void OnCarrierLost(Call& call) {

@@ -455,9 +455,15 @@ void StreamPort::SendText(std::string_view text) {
     text = utf8;
   }
   std::string escaped;
-  if (telnet_) {
-    TelnetFilter::Escape(text, escaped);  // UTF-8 has no byte 255: only code page 437 doubles
+  // UTF-8 has no byte 255: only code page 437 doubles, and most screens have none.
+  if (telnet_ && text.find(static_cast<char>(telnet::kIac)) != std::string_view::npos) {
+    TelnetFilter::Escape(text, escaped);
     text = escaped;
+  }
+  // A piece of a screen, held whole until the door looks at the line.
+  if (coalescing_ && held_.size() + text.size() < kCoalesceLimit) {
+    Hold(text);
+    return;
   }
   // Taken in pieces that keep the held output within its limit, waiting for room between.
   while (!text.empty()) {

@@ -134,10 +134,14 @@ void TelnetFilter::Receive(std::string_view bytes, std::string& data, std::strin
 }
 
 void TelnetFilter::Escape(std::string_view bytes, std::string& wire) {
-  for (const char c : bytes) {
-    wire += c;
-    if (static_cast<std::uint8_t>(c) == kIac) wire += c;
+  // A screen has few or no 255s: the runs between them go over whole.
+  for (std::size_t at = bytes.find(static_cast<char>(kIac)); at != std::string_view::npos;
+       at = bytes.find(static_cast<char>(kIac))) {
+    wire.append(bytes.substr(0, at + 1));
+    wire += static_cast<char>(kIac);
+    bytes.remove_prefix(at + 1);
   }
+  wire.append(bytes);
 }
 
 }  // namespace platform

@@ -125,17 +125,23 @@ TEST(TelnetFilter, AnOverlongSubnegotiationGivesTheLineBack) {
 }
 
 TEST(TelnetFilter, EscapeDoublesEvery255) {
-  std::string wire;
-  TelnetFilter::Escape(std::string("a\xFF\xFF"
-                                   "b\r\n",
-                                   6),
-                       wire);
-  EXPECT_EQ(wire, std::string("a\xFF\xFF\xFF\xFF"
-                              "b\r\n",
-                              8));
-  wire.clear();
-  TelnetFilter::Escape("\xC9\xCD", wire);
-  EXPECT_EQ(wire, "\xC9\xCD");
+  const std::string ff(1, '\xFF');
+  const struct {
+    std::string in;
+    std::string wire;
+  } cases[] = {
+      {"a" + ff + ff + "b\r\n", "a" + ff + ff + ff + ff + "b\r\n"},
+      {"\xC9\xCD", "\xC9\xCD"},
+      {"", ""},
+      {ff, ff + ff},
+      {ff + "mid" + ff, ff + ff + "mid" + ff + ff},
+      {"end" + ff, "end" + ff + ff},
+  };
+  for (const auto& c : cases) {
+    std::string wire = "kept";  // what is already there stays in front
+    TelnetFilter::Escape(c.in, wire);
+    EXPECT_EQ(wire, "kept" + c.wire) << c.in;
+  }
 }
 
 }  // namespace

@@ -57,16 +57,22 @@ LocalTime SystemClock::Now() {
     zoneRead_ = true;
     zoneNamed_ = zone != nullptr;
     zoneName_ = zone != nullptr ? zone : "";
+    secondRead_ = false;  // the second is local time in the zone read before
   }
-  std::tm parts{};
-  localtime_r(&now.tv_sec, &parts);
-  LocalTime t;
-  t.year = parts.tm_year + 1900;
-  t.month = parts.tm_mon + 1;
-  t.day = parts.tm_mday;
-  t.hour = parts.tm_hour;
-  t.minute = parts.tm_min;
-  t.second = std::min(parts.tm_sec, 59);  // a leap second reads as :59 like the DOS clock
+  // The door reads the clock several times a key: each second is broken down once.
+  if (!secondRead_ || now.tv_sec != second_) {
+    std::tm parts{};
+    localtime_r(&now.tv_sec, &parts);
+    secondParts_.year = parts.tm_year + 1900;
+    secondParts_.month = parts.tm_mon + 1;
+    secondParts_.day = parts.tm_mday;
+    secondParts_.hour = parts.tm_hour;
+    secondParts_.minute = parts.tm_min;
+    secondParts_.second = std::min(parts.tm_sec, 59);  // a leap second reads as :59 like DOS
+    second_ = now.tv_sec;
+    secondRead_ = true;
+  }
+  LocalTime t = secondParts_;
   t.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
   return t;
 }

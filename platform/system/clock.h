@@ -50,7 +50,7 @@ class SystemClock final : public Clock {
  public:
   // Local time in the zone TZ names, else the system's. The zone is read again only when TZ
   // changes: the door reads the clock many times a second, and every tzset() without TZ
-  // looks at /etc/localtime on disk.
+  // looks at /etc/localtime on disk. A second is broken down once, on its first reading.
   LocalTime Now() override;
   std::int64_t MonotonicMs() override;
   bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
@@ -59,6 +59,9 @@ class SystemClock final : public Clock {
   bool zoneRead_ = false;
   bool zoneNamed_ = false;  // TZ was set when the zone was read
   std::string zoneName_;    // and this was its value
+  bool secondRead_ = false;
+  std::int64_t second_ = 0;  // the second last broken down, in seconds of the epoch
+  LocalTime secondParts_;    // and its local time, milliseconds aside
 };
 
 // DOS Pause: n seconds, each counted as 18 ticks of the 18.2 Hz timer. Sleeps; 0 returns, and

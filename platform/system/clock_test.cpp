@@ -5,7 +5,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/testing/fakes.h"
 
@@ -117,6 +119,42 @@ TEST(SystemClockTest, SignalEndsWaitEarly) {
   sigaction(SIGALRM, &old, nullptr);
   close(fds[0]);
   close(fds[1]);
+}
+
+// Readings taken while the second turns over: each agrees with localtime_r of a real-time
+// reading taken around it, and none goes back.
+TEST(SystemClockTest, ReadingsFollowTheSecondAsItTurns) {
+  SystemClock clock;
+  auto local = [](std::time_t at) {
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    return ((parts.tm_hour * 60 + parts.tm_min) * 60 + std::min(parts.tm_sec, 59)) * 1000;
+  };
+  std::int64_t last = -1;
+  int secondsSeen = 0;
+  auto realSecond = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+  };
+  // 5 ms apart: the second turns within 200 readings.
+  for (int reading = 0; reading < 400 && secondsSeen < 1; ++reading) {
+    const std::time_t before = realSecond();
+    const LocalTime t = clock.Now();
+    const std::time_t after = realSecond();
+    const std::int64_t ms = std::int64_t{SecondsSinceMidnight(t)} * 1000 + t.millisecond;
+    if (before == after) {
+      EXPECT_EQ(SecondsSinceMidnight(t) * 1000, local(before)) << "reading " << reading;
+    }
+    if (last >= 0 && ms / 1000 != last / 1000) ++secondsSeen;
+    if (last >= 0 && ms >= last - 1000) {  // not across midnight
+      EXPECT_GE(ms, last) << "reading " << reading;
+    }
+    last = ms;
+    timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_EQ(secondsSeen, 1);
 }
 
 TEST(SystemClockTest, LocalTimeFollowsTz) {
