@@ -34,17 +34,20 @@ class CountingPort final : public platform::SerialPort {
   void FlushInput() override { inner_.FlushInput(); }
   int BytesWaiting() override { return Sync(inner_.BytesWaiting()); }
   std::uint8_t ReadByte() override { return Sync(inner_.ReadByte()); }
+  int BytesTaken() override { return Sync(inner_.BytesTaken()); }
   void SendText(std::string_view text) override {
     inner_.SendText(text);
     Sync(0);
   }
   bool OutputHeld() const override { return inner_.OutputHeld(); }
+  bool OutputRefused() const override { return inner_.OutputRefused(); }
   int OutputFd() const override { return inner_.OutputFd(); }
   void DrainOutput(int giveUpMs) override {
     inner_.DrainOutput(giveUpMs);
     Sync(0);
   }
   bool CarrierLost() override { return Sync(inner_.CarrierLost()); }
+  bool CarrierLostTakingKeysFirst() override { return Sync(inner_.CarrierLostTakingKeysFirst()); }
   void SetCoalescing(bool on) override { inner_.SetCoalescing(on); }
   void SendHeldOutput() override {
     inner_.SendHeldOutput();

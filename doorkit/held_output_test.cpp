@@ -124,6 +124,65 @@ TEST(OutputOnTheLine, AScreenGoesOutInOneWrite) {
   EXPECT_NE(atFirstWait[0].find("Press ("), std::string::npos);
 }
 
+// Keys that came together are taken before the output goes: the echo of the first and the
+// screens the rest bring leave in one write when the door waits. Output the line has refused
+// still keeps the caller's keys waiting.
+TEST(OutputOnTheLine, KeysTypedTogetherGetOneWriteAndKeysWaitBehindRefusedOutput) {
+  {
+    SCOPED_TRACE("a line typed at once, then a screen");
+    DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
+    door.StartUp();
+    door.call.caller.ansiFlag = -1;
+    door.port.SendHeldOutput();
+    Records(door.line.caller());
+    std::vector<std::string> atFirstWait;
+    bool waited = false;
+    door.machine.clock.onWait = [&] {
+      if (!waited) atFirstWait = Records(door.line.caller());
+      waited = true;
+      door.line.Type("\r");
+    };
+    door.line.Type("ab\r");
+    EXPECT_EQ(InputLine(door.call, LineInput{}), "ab");
+    EXPECT_FALSE(waited) << "the door slept with the keys already there";
+    ShowScreen(door.call, "the next prompt");
+    PressEnter(door.call);
+    ASSERT_TRUE(waited);
+    ASSERT_EQ(atFirstWait.size(), 1u) << "the echo went out in writes of its own";
+    // Before the screen's clear: the prompt, the echo of both keys and the new line.
+    const std::string line = atFirstWait[0].substr(0, atFirstWait[0].find("\x1B[2J"));
+    EXPECT_NE(line.find('a'), std::string::npos);
+    EXPECT_NE(line.find('b'), std::string::npos);
+    EXPECT_NE(atFirstWait[0].find("the next prompt"), std::string::npos);
+    EXPECT_NE(atFirstWait[0].find("Press ("), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("keys typed behind output held by XOFF");
+    DoorCall door;
+    door.StartUp();
+    door.call.caller.ansiFlag = -1;
+    door.Received();
+    door.line.Type("\x13");
+    door.port.BytesWaiting();  // the door's look at the line sees the XOFF
+    ShowScreen(door.call, "held");
+    door.line.Type("xy\r");
+    std::vector<int> untaken;
+    door.machine.clock.onWait = [&] {
+      untaken.push_back(door.port.BytesTaken());
+      if (untaken.size() == 2) door.line.Type("\x11");
+    };
+    EXPECT_EQ(InputLine(door.call, LineInput{}), "xy");
+    ASSERT_GE(untaken.size(), 2u);
+    EXPECT_EQ(untaken[0], 3) << "keys taken while the caller held the output";
+    EXPECT_EQ(untaken[1], 3);
+    const std::string sent = door.Received();
+    const std::size_t screen = sent.find("held");
+    ASSERT_NE(screen, std::string::npos);
+    EXPECT_NE(sent.find('x', screen), std::string::npos) << "no echo after the screen";
+    EXPECT_NE(sent.find('y', screen), std::string::npos) << "no echo after the screen";
+  }
+}
+
 TEST(OutputOnTheLine, XoffStillHoldsItAndALostCarrierStillEndsTheCall) {
   {
     SCOPED_TRACE("XOFF, then XON at the second wait");

@@ -114,8 +114,8 @@ std::int32_t IdleAndTimeAt(Call& call, std::int32_t now);
 int NextCallerByte(Call& call) {
   platform::SerialPort& port = call.machine.port;
   CallerKeys& keys = call.callerKeys;
-  // One look at the line, then the bytes it found: a byte per look would poll per byte.
-  int waiting = keys.Ready() ? 0 : port.BytesWaiting();
+  // The bytes the pass's look at the line found: a byte per look would read per byte.
+  int waiting = keys.Ready() ? 0 : port.BytesTaken();
   const std::int64_t now = waiting > 0 ? call.machine.clock.MonotonicMs() : 0;
   for (; waiting > 0 && !keys.Ready(); --waiting) keys.Feed(port.ReadByte(), now);
   return keys.Ready() ? keys.Take() : 0;
@@ -130,7 +130,9 @@ void WaitForInput(Call& call, bool& trimmed) {
   port.SendHeldOutput();  // everything shown before the wait is on the line during it
   const bool remote = call.door.localMode == 0 && port.IsOpen();
   const bool held = remote && port.OutputHeld();
-  if (remote && !held && (call.callerKeys.Ready() || port.BytesWaiting())) return;
+  // The pass's look, or the send just now, has read what the line brought: a byte that came
+  // since wakes the wait at once.
+  if (remote && !held && (call.callerKeys.Ready() || port.BytesTaken())) return;
   platform::WaitFd fds[3];
   int count = 0;
   if (remote && port.PollFd() >= 0) fds[count++] = {port.PollFd()};
@@ -200,10 +202,12 @@ LineRead ReadInputLine(Call& call, const LineInput& input) {
     }
 
     const bool remote = door.localMode == 0;
-    if (remote && machine.port.CarrierLost()) OnCarrierLost(call);
+    // The pass's one look at the line. Keys read from it are taken before held output goes:
+    // the echo of one and the screen the next brings go out together.
+    if (remote && machine.port.CarrierLostTakingKeysFirst()) OnCarrierLost(call);
     // While the caller has not taken what was sent, their keys wait too: a caller who types
     // but never reads cannot pile up output.
-    const int remoteByte = remote && !machine.port.OutputHeld() ? NextCallerByte(call) : 0;
+    const int remoteByte = remote && !machine.port.OutputRefused() ? NextCallerByte(call) : 0;
     const std::string localKey = machine.console.ReadKey();
 
     const PassKey key = CombineKeys(remoteByte, localKey);

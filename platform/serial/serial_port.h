@@ -33,12 +33,18 @@ class SerialPort {
   virtual int BytesWaiting() = 0;
   // Next received byte, 0 at once when none is waiting.
   virtual std::uint8_t ReadByte() = 0;
+  // The bytes already read from the line that ReadByte has not given out, counted without
+  // another look at the line: for a door that has just looked (CarrierLost).
+  virtual int BytesTaken() { return BytesWaiting(); }
   // Every byte in order; stops when carrier goes. What the line does not take at once (the
   // caller's XOFF, a caller who stops reading) is held by the component and goes out as the
   // line takes it, in order, without the door waiting for it.
   virtual void SendText(std::string_view text) = 0;
   // Bytes given to SendText that have not gone out yet.
   virtual bool OutputHeld() const { return false; }
+  // Held bytes the line was offered and has not taken (the caller's XOFF, a full line);
+  // coalesced output not yet offered is not refused.
+  virtual bool OutputRefused() const { return OutputHeld(); }
   // Descriptor to wait on for room to send held output, -1 when not open or when room is not
   // what the output waits for.
   virtual int OutputFd() const { return -1; }
@@ -47,6 +53,10 @@ class SerialPort {
   virtual void DrainOutput(int /*giveUpMs*/) {}
   // Non-zero when carrier detect is off; 0 when the port is not open.
   virtual bool CarrierLost() = 0;
+  // The input loop's look at the line: CarrierLost, except that coalesced output stays held
+  // while a byte read from the line is waiting, so the echo of one key goes out with what the
+  // keys after it bring.
+  virtual bool CarrierLostTakingKeysFirst() { return CarrierLost(); }
   // On: SendText holds what it is given until the door next looks at the line (BytesWaiting,
   // CarrierLost, DrainOutput, SendHeldOutput, Close) or a screenful has piled up, so a screen
   // made of many pieces goes out in one write. Kept across Close and Open.

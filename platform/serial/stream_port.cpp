@@ -333,11 +333,13 @@ void StreamPort::Pump() {
   }
 }
 
-bool StreamPort::LineGone(bool send) {
+bool StreamPort::LineGone(Send send) {
   if (mode_ == Mode::kClosed) return false;
   if (hangup_.Signalled()) gone_ = true;
   Pump();
-  if (!gone_ && send) WriteHeld();
+  if (!gone_ && (send == Send::kYes || (send == Send::kUnlessKeysWaiting && received_.empty()))) {
+    WriteHeld();
+  }
   if (!gone_ && modemLines_) {
     int lines = 0;
     if (::ioctl(in_, TIOCMGET, &lines) != 0 || !(lines & TIOCM_CAR)) gone_ = true;
@@ -424,7 +426,8 @@ bool StreamPort::WriteHeld() {
     }
     break;
   }
-  if (held_.empty()) return true;
+  refused_ = !held_.empty();
+  if (!refused_) return true;
   const std::int64_t now = clock_.MonotonicMs();
   if (now - lastByteSent_ >= kStallLimitMs) {
     gone_ = true;
@@ -517,10 +520,14 @@ int StreamPort::BytesWaiting() {
   }
   // Coalesced output waits for the door's next wait, so the echo of one key and the screen
   // the keys after it bring go out together.
-  if (LineGone(!coalescing_)) {
+  if (LineGone(coalescing_ ? Send::kNo : Send::kYes)) {
     RaiseCarrierLoss();
     return 0;
   }
+  return static_cast<int>(std::min<std::size_t>(received_.size(), INT_MAX));
+}
+
+int StreamPort::BytesTaken() {
   return static_cast<int>(std::min<std::size_t>(received_.size(), INT_MAX));
 }
 
@@ -542,6 +549,14 @@ void StreamPort::FlushInput() {
 
 bool StreamPort::CarrierLost() {
   if (LineGone()) {
+    RaiseCarrierLoss();
+    return true;
+  }
+  return false;
+}
+
+bool StreamPort::CarrierLostTakingKeysFirst() {
+  if (LineGone(coalescing_ ? Send::kUnlessKeysWaiting : Send::kYes)) {
     RaiseCarrierLoss();
     return true;
   }

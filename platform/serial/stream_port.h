@@ -66,12 +66,15 @@ class StreamPort final : public SerialPort {
   void FlushInput() override;
   int BytesWaiting() override;
   std::uint8_t ReadByte() override;
+  int BytesTaken() override;
   void SendText(std::string_view text) override;
   bool OutputHeld() const override { return !held_.empty(); }
+  bool OutputRefused() const override { return (refused_ || paused_) && !held_.empty(); }
   // While the caller's XOFF holds the output, room is not what it waits for: XON comes as input.
   int OutputFd() const override { return paused_ ? -1 : out_; }
   void DrainOutput(int giveUpMs) override;
   bool CarrierLost() override;
+  bool CarrierLostTakingKeysFirst() override;
   void SetCoalescing(bool on) override { coalescing_ = on; }
   void SendHeldOutput() override;
   bool UseTelnetSocket(int fd) override;
@@ -93,9 +96,11 @@ class StreamPort final : public SerialPort {
   void TakeTerminal(int fd, bool ownDevice, const LineSettings& line);
   // Reads what has arrived, acts on XON/XOFF, and notes a lost line.
   void Pump();
+  // Whether a look at the line puts held output on it.
+  enum class Send { kNo, kYes, kUnlessKeysWaiting };
   // Pump plus the modem's carrier detect and the hang-up signals; with `send`, the held
   // output the line takes now goes out.
-  bool LineGone(bool send = true);
+  bool LineGone(Send send = Send::kYes);
   // Bytes from the line: telnet taken out, UTF-8 taken back, then Accept.
   void Receive(const std::uint8_t* bytes, long count);
   // The caller's bytes: XON/XOFF acted on, the rest kept for ReadByte.
@@ -143,6 +148,7 @@ class StreamPort final : public SerialPort {
   bool paused_ = false;        // XOFF received, XON not yet
   bool gone_ = false;          // the line is known to be lost until the next Open
   bool coalescing_ = false;    // SendText holds output until the line is looked at
+  bool refused_ = false;       // the line's last offer of the held output left some of it
   int xoffLimitMs_ = kDefaultXoffLimitMs;
   std::deque<std::uint8_t> received_;
   // Output given to SendText that the line has not taken yet; kept across an idle refresh's

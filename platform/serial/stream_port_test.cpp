@@ -317,6 +317,47 @@ TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
   }
 }
 
+// The input loop's look: keys read are counted without another read, coalesced output stays
+// held while one is waiting and goes once none is, and only output the line was offered and
+// did not take (XOFF) counts as refused.
+TEST_P(StreamPortTest, TheInputLoopsLookTakesKeysBeforeCoalescedOutput) {
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  port.SetCoalescing(true);
+  Send(link.peer, "ab");
+  ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  EXPECT_EQ(port.BytesTaken(), 0) << "counting read the line";
+  port.SendText("echo");
+  EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+  EXPECT_FALSE(Readable(link.peer)) << "sent with keys waiting";
+  EXPECT_FALSE(port.OutputRefused()) << "output never offered counts as refused";
+  EXPECT_EQ(port.BytesTaken(), 2);
+  EXPECT_EQ(port.ReadByte(), 'a');
+  EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+  EXPECT_FALSE(Readable(link.peer));
+  EXPECT_EQ(port.ReadByte(), 'b');
+  EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+  EXPECT_EQ(Receive(link.peer, 4), "echo");
+  EXPECT_FALSE(port.OutputHeld());
+
+  // The caller's XOFF on a socket: offered and refused, and the keys behind it wait.
+  if (IsSocket(GetParam())) {
+    Send(link.peer, std::string{kXoff} + "c");
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    port.SendText("held");
+    EXPECT_FALSE(port.CarrierLost());
+    EXPECT_TRUE(port.OutputRefused());
+    EXPECT_EQ(port.BytesTaken(), 1);
+    Send(link.peer, std::string{kXon});
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    EXPECT_FALSE(port.CarrierLost());
+    EXPECT_FALSE(port.OutputRefused());
+    EXPECT_EQ(Receive(link.peer, 4), "held");
+  }
+  EXPECT_FALSE(port.CarrierLossRaised());
+}
+
 TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
   testing::ManualClock manual;
   Link link(GetParam(), manual);
