@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "platform/system/signals.h"
@@ -84,17 +85,24 @@ std::int64_t SystemClock::MonotonicMs() {
 }
 
 bool SystemClock::Wait(std::span<const WaitFd> fds, int timeoutMs) {
-  std::vector<pollfd> polls;
-  polls.reserve(fds.size() + 1);
+  // The door waits on a few descriptors at most: those are set out on the stack.
+  pollfd few[8];
+  std::vector<pollfd> many;
+  pollfd* polls = few;
+  if (fds.size() + 1 > std::size(few)) {
+    many.resize(fds.size() + 1);
+    polls = many.data();
+  }
+  nfds_t count = 0;
   for (const WaitFd& w : fds) {
-    if (w.fd >= 0) polls.push_back({w.fd, static_cast<short>(w.writable ? POLLOUT : POLLIN), 0});
+    if (w.fd >= 0) polls[count++] = {w.fd, static_cast<short>(w.writable ? POLLOUT : POLLIN), 0};
   }
   // A stop signal that came after the caller last looked at the flag ends the wait too.
   const int wake = HangupWakeFd();
-  if (wake >= 0) polls.push_back({wake, POLLIN, 0});
+  if (wake >= 0) polls[count++] = {wake, POLLIN, 0};
   // A negative timeout would be poll's "forever"; the door always wants a deadline.
-  int ready = ::poll(polls.data(), polls.size(), std::max(timeoutMs, 0));
-  if (ready > 0 && wake >= 0 && (polls.back().revents & POLLIN) != 0) {
+  int ready = ::poll(polls, count, std::max(timeoutMs, 0));
+  if (ready > 0 && wake >= 0 && (polls[count - 1].revents & POLLIN) != 0) {
     // Taken once: the flag stays raised for the caller's next step, and later waits sleep.
     DrainHangupWake();
     return true;

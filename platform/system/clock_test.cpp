@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "platform/testing/fakes.h"
 
@@ -93,6 +94,24 @@ TEST(SystemClockTest, WaitWakesOnReadyDescriptor) {
   EXPECT_TRUE(clock.Wait(writable, 60'000));
   close(fds[0]);
   close(fds[1]);
+}
+
+// Many descriptors, the ready one last: each is watched, however many there are.
+TEST(SystemClockTest, WaitWatchesEveryDescriptorOfMany) {
+  for (const int count : {1, 7, 8, 20}) {
+    SCOPED_TRACE(count);
+    std::vector<int> ends(static_cast<std::size_t>(count) * 2);
+    std::vector<WaitFd> watched;
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(pipe(&ends[static_cast<std::size_t>(i) * 2]), 0);
+      watched.push_back({ends[static_cast<std::size_t>(i) * 2], false});
+    }
+    SystemClock clock;
+    EXPECT_FALSE(clock.Wait(watched, 0));
+    ASSERT_EQ(write(ends.back(), "x", 1), 1);
+    EXPECT_TRUE(clock.Wait(watched, 60'000));
+    for (const int fd : ends) close(fd);
+  }
 }
 
 void OnAlarm(int) {}
