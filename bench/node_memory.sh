@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# What idle nodes cost in memory, the programs linked to the shared C and C++ libraries (the
-# default, as the .deb ships them) beside the same programs linked as static PIEs
-# (NOOSE_STATIC_PROGRAMS=ON), measured in one run.
+# What idle nodes cost in memory under the three linkings of the programs, measured in one run:
+# the default (the C++ runtime linked in, the shared C library, as the .deb ships them), both
+# runtimes shared (NOOSE_STATIC_CXX_RUNTIME=OFF) and static PIEs (NOOSE_STATIC_PROGRAMS=ON).
 #
 # Usage: bench/node_memory.sh [NODES...]        (default: 1 10 50)
 #
-# Builds hangdoor both ways in build/memory-shared and build/memory-static (programs only),
-# then for each count starts that many doors as a BBS does (`hangdoor noscN.cfg /FD`, each with
-# a DOOR.SYS of its own, the caller's line a FIFO that stays open and silent, the console
-# headless), waits until they sit at their first prompt, and sums /proc/PID/smaps_rollup over
-# them: PSS (each shared page divided among the processes mapping it), and the private pages
-# (clean + dirty) of one node, which is what every further node adds. The doors are then ended
-# with SIGTERM, as a BBS ends a node.
+# Builds hangdoor each way in build/memory-default, build/memory-shared and build/memory-static
+# (programs only), then for each count starts that many doors as a BBS does (`hangdoor
+# noscN.cfg /FD`, each with a DOOR.SYS of its own, the caller's line a FIFO that stays open and
+# silent, the console headless), waits until they sit at their first prompt, and sums
+# /proc/PID/smaps_rollup over them: PSS (each shared page divided among the processes mapping
+# it), and the private pages (clean + dirty) of one node, which is what every further node
+# adds. The doors are then ended with SIGTERM, as a BBS ends a node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=("$@")
@@ -19,17 +19,23 @@ counts=("$@")
 jobs="$(nproc 2>/dev/null || echo 2)"
 [ "$jobs" -le 6 ] || jobs=6
 
-declare -A door
-for linking in shared static; do
+linkings=(default shared static)
+declare -A door options
+options[default]="-DNOOSE_STATIC_CXX_RUNTIME=ON -DNOOSE_STATIC_PROGRAMS=OFF"
+options[shared]="-DNOOSE_STATIC_CXX_RUNTIME=OFF -DNOOSE_STATIC_PROGRAMS=OFF"
+options[static]="-DNOOSE_STATIC_PROGRAMS=ON"
+for linking in "${linkings[@]}"; do
   dir="build/memory-$linking"
-  static=OFF
-  [ "$linking" = static ] && static=ON
   echo "Building hangdoor ($linking) in $dir..." >&2
+  # shellcheck disable=SC2086  # the options are words
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DNOOSE_TESTS=OFF -DNOOSE_BENCH=OFF \
-    -DNOOSE_STATIC_PROGRAMS="$static" >/dev/null
+    ${options[$linking]} >/dev/null
   cmake --build "$dir" -j "$jobs" --target hangdoor >/dev/null
   door[$linking]="$PWD/$dir/apps/hangdoor"
 done
+# A program just linked is dirty in the page cache until it is written back, and its pages
+# would count as private to each door.
+sync
 
 scratch="$(mktemp -d)"
 pids=()
@@ -81,7 +87,7 @@ stop_doors() {
 printf '%-7s %6s %12s %12s %16s %12s\n' linking nodes "RSS/node kB" "total PSS kB" \
   "private/node kB" "PSS/node kB"
 for count in "${counts[@]}"; do
-  for linking in shared static; do
+  for linking in "${linkings[@]}"; do
     start_doors "${door[$linking]}" "$count"
     read -r rss pss private < <(measure "${pids[@]}")
     printf '%-7s %6d %12d %12d %16d %12d\n' "$linking" "$count" $((rss / count)) "$pss" \

@@ -1,7 +1,9 @@
 # Builds the .deb from the build's install rules and checks it as Debian would: lintian at its
 # default level must report no error and no warning, and the package must hold the programs,
-# their compressed manual pages, the copyright file and the samples a sysop is told about.
-# Run by CTest: cmake -DBUILD_DIR=<build> -DOUT=<scratch> -P check_package.cmake
+# their compressed manual pages, the copyright file and the samples a sysop is told about, and
+# depend on the C++ runtime's packages only where the programs load it.
+# Run by CTest:
+#   cmake -DBUILD_DIR=<build> -DOUT=<scratch> -DCXX_RUNTIME=in|shared -P check_package.cmake
 # Exits 77 (skipped) where lintian or dpkg-dev is not installed.
 find_program(LINTIAN lintian)
 find_program(DPKG_DEB dpkg-deb)
@@ -30,6 +32,19 @@ foreach(path ./usr/bin/hangdoor ./usr/bin/hangwords ./usr/bin/doorcfg ./usr/bin/
     message(FATAL_ERROR "not in the package: ${path}\n${contents}")
   endif()
 endforeach()
+
+# The dependencies dpkg-shlibdeps found follow the linking: the C library always, the C++
+# runtime's packages only where the programs load it (CXX_RUNTIME shared rather than in).
+execute_process(COMMAND ${DPKG_DEB} --field ${packages} Depends OUTPUT_VARIABLE depends
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT depends MATCHES "(^|, )libc6( |,|$)")
+  message(FATAL_ERROR "the package does not depend on libc6: Depends: ${depends}")
+endif()
+if(CXX_RUNTIME STREQUAL "in" AND depends MATCHES "libstdc\\+\\+|libgcc")
+  message(FATAL_ERROR "the programs link the C++ runtime in, yet Depends: ${depends}")
+elseif(CXX_RUNTIME STREQUAL "shared" AND NOT depends MATCHES "libstdc\\+\\+6")
+  message(FATAL_ERROR "the programs load the shared C++ runtime, yet Depends: ${depends}")
+endif()
 
 # Root is fine here: the package is only read.
 execute_process(COMMAND ${LINTIAN} --allow-root --fail-on error,warning ${packages}
