@@ -604,6 +604,22 @@ void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
 
 void FileSystem::ReplaceFile(std::string_view path, std::string_view bytes,
                              std::vector<std::string>& directories) const {
+  // Most often the name is there as spelled, a regular file of the bytes' length and no
+  // link: the file Resolve and FollowLinks come to, looked at here without getcwd. Opened
+  // for writing, it has passed the check a rewrite makes; holding the bytes, it is done.
+  bool checked = false;
+  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
+    struct stat st;
+    if (::lstat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == static_cast<off_t>(bytes.size())) {
+      if (UniqueFd file(TryOpenHost(spelled, O_RDWR)); file.Valid()) {
+        const bool same = HoldsExactly(file.Get(), bytes);
+        CloseReporting(file, path);
+        if (same) return;
+        checked = true;
+      }
+    }
+  }
   std::optional<struct stat> found;
   const std::string host = FollowLinks(Resolve(path, true), path, found);
   const bool existed = found.has_value();
@@ -614,14 +630,16 @@ void FileSystem::ReplaceFile(std::string_view path, std::string_view bytes,
     // A rename asks only the directory; the file's own permission decides, as on DOS. Not
     // waiting keeps a FIFO of that name from holding the open up. A regular file of the
     // same length is opened for reading too, to see whether it already holds the bytes.
-    int checked = -1;
-    if (S_ISREG(old.st_mode) && old.st_size == static_cast<off_t>(bytes.size())) {
-      checked = TryOpenHost(host, O_RDWR);
+    if (!checked) {
+      int opened = -1;
+      if (S_ISREG(old.st_mode) && old.st_size == static_cast<off_t>(bytes.size())) {
+        opened = TryOpenHost(host, O_RDWR);
+      }
+      UniqueFd check(opened >= 0 ? opened : OpenHost(host, O_WRONLY | O_NONBLOCK, path));
+      const bool same = opened >= 0 && HoldsExactly(check.Get(), bytes);
+      CloseReporting(check, path);
+      if (same) return;
     }
-    UniqueFd check(checked >= 0 ? checked : OpenHost(host, O_WRONLY | O_NONBLOCK, path));
-    const bool same = checked >= 0 && HoldsExactly(check.Get(), bytes);
-    CloseReporting(check, path);
-    if (same) return;
     // A device stays the device, and a file with more than one name keeps them all.
     if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return RewriteInPlace(host, bytes, path);
   }

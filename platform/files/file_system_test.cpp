@@ -385,19 +385,25 @@ TEST_F(FileSystemTest, ReplaceLeavesAFileThatHoldsTheBytesAsItIs) {
   struct stat before {};
   struct stat after {};
   ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &before), 0);
-  files_.InjectFaults([](FileStep, const std::string&) { return EIO; });
-  EXPECT_EQ(ErrorOf([&] { files_.Replace(R"(C:\door.sys)", bytes); }), 0);
-  files_.InjectFaults({});
-  ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_sec, 1'000'000);
-  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
-  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  for (const char* name : {R"(C:\DOOR.SYS)", R"(C:\door.sys)", "DOOR.SYS"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::chdir(root_.c_str()), 0);
+    files_.InjectFaults([](FileStep, const std::string&) { return EIO; });
+    EXPECT_EQ(ErrorOf([&] { files_.Replace(name, bytes); }), 0);
+    files_.InjectFaults({});
+    ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1'000'000);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  }
 
-  for (const std::string& other : {"COM1:\r\n59\r\n"s, bytes + "\x1A", bytes.substr(1), ""s}) {
+  int turn = 0;
+  for (const std::string& other :
+       {"COM1:\r\n59\r\n"s, "COM1:\r\n58\r\n"s, bytes + "\x1A", bytes.substr(1), ""s}) {
     SCOPED_TRACE(other);
     before = after;
-    files_.Replace(R"(C:\DOOR.SYS)", other);
+    files_.Replace(++turn % 2 == 0 ? R"(C:\DOOR.SYS)" : R"(C:\Door.Sys)", other);
     ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &after), 0);
     EXPECT_EQ(files_.ReadAll(R"(C:\DOOR.SYS)"), other);
     EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old";
@@ -408,9 +414,11 @@ TEST_F(FileSystemTest, ReplaceLeavesAFileThatHoldsTheBytesAsItIs) {
   Put("ro.sys", "same");
   fs::permissions(root_, fs::perms::all);
   fs::permissions(root_ / "ro.sys", fs::perms::owner_read | fs::perms::others_read);
-  const int readOnly = ErrorAsUnprivileged([&] { files_.Replace(R"(C:\RO.SYS)", "same"); });
-  if (readOnly == 254) GTEST_SKIP() << "cannot drop root rights here";
-  EXPECT_EQ(readOnly, 70);
+  for (const char* name : {R"(C:\RO.SYS)", R"(C:\ro.sys)"}) {
+    const int readOnly = ErrorAsUnprivileged([&] { files_.Replace(name, "same"); });
+    if (readOnly == 254) GTEST_SKIP() << "cannot drop root rights here";
+    EXPECT_EQ(readOnly, 70) << name;
+  }
 }
 
 // Several files in turn: each is replaced whole in the order given, and a failure stops the
