@@ -152,14 +152,12 @@ std::string ReadOpenFile(int fd, std::string_view path, std::int64_t maxBytes) {
   if (length > maxBytes) FailTooBig(path);
   // Read straight into the text, a little past the length found so that a file another
   // process is still making longer shows up as longer; no buffer on the stack.
-  std::string bytes;
+  // The first read asks for a byte more than the length, or a page when there is none.
+  std::string bytes(length > 0 ? static_cast<std::size_t>(length) + 1 : 4096, '\0');
   std::size_t used = 0;
   bool blocking = false;
   for (;;) {
-    if (bytes.size() - used < 4096) bytes.resize(used + std::max<std::size_t>(4096, used / 2 + 1));
-    if (used == 0 && bytes.size() < static_cast<std::size_t>(length) + 1) {
-      bytes.resize(static_cast<std::size_t>(length) + 1);
-    }
+    if (used == bytes.size()) bytes.resize(used + std::max<std::size_t>(4096, used / 2 + 1));
     const std::size_t asked = bytes.size() - used;
     ssize_t n = ::read(fd, bytes.data() + used, asked);
     if (n < 0) {
@@ -290,6 +288,7 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   std::size_t end = bytes.find(kCtrlZ);
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   while (!bytes.empty()) {
     std::size_t lf = bytes.find('\n');
     std::string_view line = bytes.substr(0, lf);
