@@ -150,9 +150,9 @@ std::int64_t RequireRegularFile(int fd, std::string_view path) {
 std::string ReadOpenFile(int fd, std::string_view path, std::int64_t maxBytes) {
   const std::int64_t length = RegularFileLength(fd, path);
   if (length > maxBytes) FailTooBig(path);
-  // Read straight into the text, a little past the length found so that a file another
-  // process is still making longer shows up as longer; no buffer on the stack.
-  // The first read asks for a byte more than the length, or a page when there is none.
+  // Read straight into the text, no buffer on the stack: the first read asks for a byte more
+  // than the length found (a page when there is none), so that a file another process is
+  // still making longer shows up as longer.
   std::string bytes(length > 0 ? static_cast<std::size_t>(length) + 1 : 4096, '\0');
   std::size_t used = 0;
   bool blocking = false;
