@@ -125,6 +125,9 @@ TEST(EndCall, ADropFileThatCannotBeWrittenIsLeftAsItWas) {
     SCOPED_TRACE(c.logged);
     DoorCall door;
     door.StartUp();
+    // A line the write-back leaves out, so there is something to write: a file that already
+    // holds the bytes is not written at all.
+    door.machine.files.Append("DOOR.SYS", "left out\r\n");
     const std::string before = door.machine.files.ReadAll("DOOR.SYS");
     door.machine.files.InjectFaults([&](platform::FileStep step, const std::string& host) {
       return step == c.step && host.ends_with("/DOOR.SYS") ? c.err : 0;

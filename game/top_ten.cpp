@@ -3,6 +3,7 @@
 #include "game/top_ten.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "doorkit/input.h"
@@ -222,8 +223,14 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
 
 TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view programId) {
   const std::string dataFile = TopTenDataFileName(programId);
-  if (files.Exists(dataFile) && files.Length(dataFile) < 10) files.Delete(dataFile);
-  if (!files.Exists(dataFile)) files.Replace(dataFile, DefaultTopTenData(programId));
+  const std::optional<std::int64_t> length = files.LengthIfExists(dataFile);
+  bool missing = !length;
+  if (length && *length < 10) {
+    files.Delete(dataFile);
+    // The name may still be there in another case once this spelling is gone.
+    missing = !files.Exists(dataFile);
+  }
+  if (missing) files.Replace(dataFile, DefaultTopTenData(programId));
   return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
 }
 
@@ -234,9 +241,10 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
   // Each file is swapped whole for its new version: a full disk or a node killed part way
   // leaves it as it was, never empty (an empty list would be taken for a missing one and the
   // champions lost). The lock is on a file of its own, so the swap cannot take it away.
-  files.Replace(list.bulletinPath, bytes.plain);
-  files.Replace(dataFileName, bytes.data);
-  files.Replace(AnsiBulletinPath(list.bulletinPath), bytes.ansi);
+  // The directory (one for all three, as a rule) is flushed once, after the last rename.
+  const std::string ansiPath = AnsiBulletinPath(list.bulletinPath);
+  files.ReplaceAll(
+      {{list.bulletinPath, bytes.plain}, {dataFileName, bytes.data}, {ansiPath, bytes.ansi}});
 }
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
@@ -278,8 +286,8 @@ void ShowTopTen(Game& game, bool ask) {
         files.Lock(TopTenLockFileName(call.identity.programId), doorkit::CarrierWatchingWait(call));
     const std::string dataFile = TopTenDataFileName(call.identity.programId);
     std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
-    if (files.Exists(dataFile)) {
-      if (files.Length(dataFile) < 10) {
+    if (const std::optional<std::int64_t> length = files.LengthIfExists(dataFile)) {
+      if (*length < 10) {
         files.Delete(dataFile);
         missing = true;
       } else {

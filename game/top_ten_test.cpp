@@ -257,6 +257,14 @@ TEST_F(TopTenTest, LoadingReplacesOnlyAMissingOrTooShortDataFile) {
     fs::remove("NOSC.BUL");
   }
 
+  // A damaged file in the spelling asked for goes; one in another case beside it is read.
+  WriteFile("NOSC.BUL", "123456789");
+  WriteFile("nosc.bul", Data({{" 70 ", "Zed"}}));
+  EXPECT_EQ(LoadTopTen(files, "NOSC").places[0].name, "Zed");
+  EXPECT_FALSE(fs::exists("NOSC.BUL"));
+  EXPECT_EQ(ReadFile("nosc.bul"), Data({{" 70 ", "Zed"}}));
+  fs::remove("nosc.bul");
+
   // Ten bytes are kept, and their single line is too few.
   WriteFile("NOSC.BUL", "0123456789");
   try {

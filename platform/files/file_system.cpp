@@ -119,16 +119,90 @@ int OpenHost(const std::string& host, int flags, std::string_view path) {
 
 // A file the door reads must be a regular file: opening a directory for reading succeeds on
 // Linux and DOS refuses it, and a FIFO, a socket or a device (/dev/zero) has no end and no
-// size. The descriptor goes back to blocking mode, which a regular file never needs anyway.
-// Returns the file's length.
-std::int64_t RequireRegularFile(int fd, std::string_view path) {
+// size. Returns the file's length.
+std::int64_t RegularFileLength(int fd, std::string_view path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) FailErrno(errno, path);
   if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
   if (!S_ISREG(st.st_mode)) FailNotRegular(path);
+  return st.st_size;
+}
+
+void MakeBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return st.st_size;
+}
+
+// RegularFileLength for a descriptor that is kept: it goes back to blocking mode, which a
+// regular file never needs on a local disk (a network or FUSE file system may still honour
+// the flag).
+std::int64_t RequireRegularFile(int fd, std::string_view path) {
+  const std::int64_t length = RegularFileLength(fd, path);
+  MakeBlocking(fd);
+  return length;
+}
+
+[[noreturn]] void FailTooBig(std::string_view path) {
+  Fail(dos_error::kOutOfMemory, "file too big", path);
+}
+
+// The whole of a file open for reading, refused (DosError 7) when longer than maxBytes.
+std::string ReadOpenFile(int fd, std::string_view path, std::int64_t maxBytes) {
+  const std::int64_t length = RegularFileLength(fd, path);
+  if (length > maxBytes) FailTooBig(path);
+  // Read straight into the text, no buffer on the stack: the first read asks for a byte more
+  // than the length found (a page when there is none), so that a file another process is
+  // still making longer shows up as longer.
+  std::string bytes(length > 0 ? static_cast<std::size_t>(length) + 1 : 4096, '\0');
+  std::size_t used = 0;
+  bool blocking = false;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(used + std::max<std::size_t>(4096, used / 2 + 1));
+    const std::size_t asked = bytes.size() - used;
+    ssize_t n = ::read(fd, bytes.data() + used, asked);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // The descriptor was opened without waiting; a file system that holds a read up for it
+      // is waited for after all, as for any regular file.
+      if (errno == EAGAIN && !blocking) {
+        MakeBlocking(fd);
+        blocking = true;
+        continue;
+      }
+      FailErrno(errno, path);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+    // Another process may still be making it longer.
+    if (static_cast<std::int64_t>(used) > maxBytes) FailTooBig(path);
+    // A read that stops short once the length found is reached is at the end of the file.
+    // Short of that length (the file was cut meanwhile, or a kernel file that gives its text
+    // a page at a time and its length as 0) the reading goes on until a read finds nothing.
+    if (static_cast<std::size_t>(n) < asked && length > 0 &&
+        static_cast<std::int64_t>(used) >= length) {
+      break;
+    }
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+// Whether the regular file open on `fd` holds exactly `bytes`: one read of a byte more than
+// them. A read that fails answers no, and the file is written as it would have been.
+bool HoldsExactly(int fd, std::string_view bytes) {
+  std::string there(bytes.size() + 1, '\0');
+  std::size_t got = 0;
+  while (got < there.size()) {
+    const std::size_t asked = there.size() - got;
+    const ssize_t n = ::pread(fd, there.data() + got, asked, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    // Short, with the length the file had: its end, as ReadOpenFile takes it.
+    if (static_cast<std::size_t>(n) < asked && got >= bytes.size()) break;
+  }
+  return got == bytes.size() && std::string_view(there).substr(0, got) == bytes;
 }
 
 // A write may go to a device (/dev/null, /dev/full) but never to a FIFO or a socket, whose
@@ -138,10 +212,6 @@ void RefuseStreams(int fd, std::string_view path) {
   if (::fstat(fd, &st) != 0) FailErrno(errno, path);
   if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) FailNotRegular(path);
-}
-
-[[noreturn]] void FailTooBig(std::string_view path) {
-  Fail(dos_error::kOutOfMemory, "file too big", path);
 }
 
 void WriteFully(int fd, std::string_view bytes, std::string_view path) {
@@ -165,11 +235,19 @@ void Inject(const FileFault& fault, FileStep step, const std::string& host, std:
 }
 
 // The file a chain of symbolic links leads to (the path itself when it is none); a link whose
-// target does not exist yet leads to the name the file will be created under.
-std::string FollowLinks(std::string host, std::string_view path) {
+// target does not exist yet leads to the name the file will be created under. `file` gets
+// what stat says of it, when it exists.
+std::string FollowLinks(std::string host, std::string_view path, std::optional<struct stat>& file) {
   for (int hops = 0;; ++hops) {
     struct stat st;
-    if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    if (::lstat(host.c_str(), &st) != 0) {
+      file.reset();
+      return host;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      file = st;
+      return host;
+    }
     if (hops >= 40) FailErrno(ELOOP, path);
     char target[PATH_MAX];
     const ssize_t n = ::readlink(host.c_str(), target, sizeof target - 1);
@@ -181,12 +259,20 @@ std::string FollowLinks(std::string host, std::string_view path) {
   }
 }
 
-// Asks the disk to keep a renamed name across a crash; a directory that cannot be flushed
-// (some network file systems) still holds the new name.
-void SyncDirectory(const std::string& host) {
-  const std::string dir = host.substr(0, std::max<std::size_t>(host.rfind('/'), 1));
+// The directory a host file is in.
+std::string DirectoryOf(const std::string& host) {
+  return host.substr(0, std::max<std::size_t>(host.rfind('/'), 1));
+}
+
+// Asks the disk to keep the names renamed into a directory across a crash; a directory that
+// cannot be flushed (some network file systems) still holds the new names.
+void SyncDirectory(const std::string& dir) {
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Valid()) (void)::fsync(fd.Get());
+}
+
+void SyncDirectories(const std::vector<std::string>& directories) {
+  for (const std::string& dir : directories) SyncDirectory(dir);
 }
 
 std::int64_t RecordOffset(std::int64_t n, int recordLength) {
@@ -202,6 +288,7 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   std::size_t end = bytes.find(kCtrlZ);
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   while (!bytes.empty()) {
     std::size_t lf = bytes.find('\n');
     std::string_view line = bytes.substr(0, lf);
@@ -380,15 +467,70 @@ std::string FileSystem::Resolve(std::string_view path, bool forCreate) const {
   return host;
 }
 
+std::string FileSystem::SpelledHost(std::string_view path) const {
+  const DosPath parsed = ParseDosPath(path);
+  if (parsed.endsWithSeparator) return {};
+  std::string host;
+  if (parsed.drive != 0) {
+    std::string variable = "HANGDOOR_DRIVE_";
+    variable += parsed.drive;
+    std::optional<std::string> root = env_.Get(variable);
+    if (!root || root->empty()) return {};
+    host = std::move(*root);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+  } else if (parsed.rooted) {
+    host = "/";
+  }
+  bool named = false;
+  for (std::string_view name : parsed.names) {
+    if (name == ".") continue;
+    if (name == "..") return {};
+    host = host.empty() ? std::string(name) : Join(host, name);
+    named = true;
+  }
+  if (!named || host.size() >= PATH_MAX) return {};
+  return host;
+}
+
+int FileSystem::OpenForReading(std::string_view path) const {
+  // A name that opens as spelled is the file Resolve finds first; anything else (a name in
+  // another case, a missing file, a refusal) goes the whole way, with its own errors.
+  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
+    const int fd = TryOpenHost(spelled, O_RDONLY);
+    if (fd >= 0) return fd;
+  }
+  return OpenHost(Resolve(path), O_RDONLY, path);
+}
+
 bool FileSystem::Exists(std::string_view path) const {
   std::string host;
   try {
+    struct stat st;
+    if (const std::string spelled = SpelledHost(path);
+        !spelled.empty() && ::stat(spelled.c_str(), &st) == 0) {
+      return !S_ISDIR(st.st_mode);
+    }
     host = Resolve(path);
   } catch (const DosError&) {
     return false;
   }
   struct stat st;
   return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::int64_t> FileSystem::LengthIfExists(std::string_view path) const {
+  try {
+    struct stat st;
+    if (const std::string spelled = SpelledHost(path);
+        !spelled.empty() && ::stat(spelled.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return std::nullopt;
+      return st.st_size;
+    }
+  } catch (const DosError&) {
+    return std::nullopt;
+  }
+  if (!Exists(path)) return std::nullopt;
+  return Length(path);
 }
 
 int FileSystem::WriteProblem(std::string_view path) const {
@@ -414,38 +556,19 @@ void FileSystem::Delete(std::string_view path) const {
 }
 
 std::int64_t FileSystem::Length(std::string_view path) const {
-  std::string host = Resolve(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) FailErrno(errno, path);
+  const std::string spelled = SpelledHost(path);
+  if (spelled.empty() || ::stat(spelled.c_str(), &st) != 0) {
+    const std::string host = Resolve(path);
+    if (::stat(host.c_str(), &st) != 0) FailErrno(errno, path);
+  }
   if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
   return st.st_size;
 }
 
 std::string FileSystem::ReadAll(std::string_view path, std::int64_t maxBytes) const {
-  UniqueFd fd(OpenHost(Resolve(path), O_RDONLY, path));
-  const std::int64_t length = RequireRegularFile(fd.Get(), path);
-  if (length > maxBytes) FailTooBig(path);
-  // Read straight into the text, a little past the length found so that a file another
-  // process is still making longer shows up as longer; no buffer on the stack.
-  std::string bytes;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < 4096) bytes.resize(used + std::max<std::size_t>(4096, used / 2 + 1));
-    if (used == 0 && bytes.size() < static_cast<std::size_t>(length) + 1) {
-      bytes.resize(static_cast<std::size_t>(length) + 1);
-    }
-    ssize_t n = ::read(fd.Get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno(errno, path);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-    // Another process may still be making it longer.
-    if (static_cast<std::int64_t>(used) > maxBytes) FailTooBig(path);
-  }
-  bytes.resize(used);
-  return bytes;
+  const UniqueFd fd(OpenForReading(path));
+  return ReadOpenFile(fd.Get(), path, maxBytes);
 }
 
 TextReader FileSystem::OpenText(std::string_view path, std::int64_t maxBytes) const {
@@ -462,15 +585,60 @@ void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
 }
 
 void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
-  const std::string host = FollowLinks(Resolve(path, true), path);
+  std::vector<std::string> directories;
+  ReplaceFile(path, bytes, directories);
+  SyncDirectories(directories);
+}
+
+void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
+  std::vector<std::string> directories;
+  try {
+    for (const NewFile& file : files) ReplaceFile(file.path, file.bytes, directories);
+  } catch (...) {
+    SyncDirectories(directories);
+    throw;
+  }
+  SyncDirectories(directories);
+}
+
+void FileSystem::ReplaceFile(std::string_view path, std::string_view bytes,
+                             std::vector<std::string>& directories) const {
+  // Most often the name is there as spelled, a regular file of the bytes' length and no
+  // link: the file Resolve and FollowLinks come to, looked at here without getcwd. Opened
+  // for writing, it has passed the check a rewrite makes; holding the bytes, it is done.
+  bool checked = false;
+  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
+    struct stat st;
+    if (::lstat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == static_cast<off_t>(bytes.size())) {
+      if (UniqueFd file(TryOpenHost(spelled, O_RDWR)); file.Valid()) {
+        const bool same = HoldsExactly(file.Get(), bytes);
+        CloseReporting(file, path);
+        if (same) return;
+        checked = true;
+      }
+    }
+  }
+  std::optional<struct stat> found;
+  const std::string host = FollowLinks(Resolve(path, true), path, found);
+  const bool existed = found.has_value();
   struct stat old {};
-  const bool existed = ::stat(host.c_str(), &old) == 0;
+  if (existed) old = *found;
   if (existed) {
     if (S_ISDIR(old.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
     // A rename asks only the directory; the file's own permission decides, as on DOS. Not
-    // waiting keeps a FIFO of that name from holding the open up.
-    UniqueFd check(OpenHost(host, O_WRONLY | O_NONBLOCK, path));
-    CloseReporting(check, path);
+    // waiting keeps a FIFO of that name from holding the open up. A regular file of the
+    // same length is opened for reading too, to see whether it already holds the bytes.
+    if (!checked) {
+      int opened = -1;
+      if (S_ISREG(old.st_mode) && old.st_size == static_cast<off_t>(bytes.size())) {
+        opened = TryOpenHost(host, O_RDWR);
+      }
+      UniqueFd check(opened >= 0 ? opened : OpenHost(host, O_WRONLY | O_NONBLOCK, path));
+      const bool same = opened >= 0 && HoldsExactly(check.Get(), bytes);
+      CloseReporting(check, path);
+      if (same) return;
+    }
     // A device stays the device, and a file with more than one name keeps them all.
     if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return RewriteInPlace(host, bytes, path);
   }
@@ -499,11 +667,16 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
       struct stat made {};
       if (::fstat(fd, &made) != 0) FailErrno(errno, path);
       int err = 0;
+      bool handedOn = false;
       if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
         err = fault_ ? fault_(FileStep::Owner, host) : 0;
         if (err == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) err = errno;
+        handedOn = true;
       }
-      if (err == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+      if (err == 0 && (handedOn || (made.st_mode & 07777) != (old.st_mode & 07777)) &&
+          ::fchmod(fd, old.st_mode & 07777) != 0) {
+        err = errno;
+      }
       inPlace = err != 0;
     }
     if (!inPlace) {
@@ -522,7 +695,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     ::unlink(temp.c_str());
     return RewriteInPlace(host, bytes, path);
   }
-  SyncDirectory(host);
+  std::string dir = DirectoryOf(host);
+  if (std::find(directories.begin(), directories.end(), dir) == directories.end()) {
+    directories.push_back(std::move(dir));
+  }
 }
 
 void FileSystem::RewriteInPlace(const std::string& host, std::string_view bytes,
@@ -571,18 +747,26 @@ RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool
   if (recordLength < 1) {
     throw DosError(kIllegalFunctionCall, "bad record length " + std::to_string(recordLength));
   }
-  std::string host = Resolve(path, create);
   bool writable = true;
-  int fd = TryOpenHost(host, O_RDWR | (create ? O_CREAT : 0));
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    // DOS opens a random file for reading alone when it may not be written.
-    int err = errno;
-    fd = TryOpenHost(host, O_RDONLY);
-    if (fd < 0) errno = err;
-    writable = false;
+  // A file there as spelled that opens for writing is what the search would find; anything
+  // else (another case, a file to create, one that may only be read) goes the whole way.
+  int fd = -1;
+  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
+    fd = TryOpenHost(spelled, O_RDWR);
   }
-  if (fd < 0 && errno == ENXIO) FailNotRegular(path);
-  if (fd < 0) FailErrno(errno, path);
+  if (fd < 0) {
+    const std::string host = Resolve(path, create);
+    fd = TryOpenHost(host, O_RDWR | (create ? O_CREAT : 0));
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      // DOS opens a random file for reading alone when it may not be written.
+      int err = errno;
+      fd = TryOpenHost(host, O_RDONLY);
+      if (fd < 0) errno = err;
+      writable = false;
+    }
+    if (fd < 0 && errno == ENXIO) FailNotRegular(path);
+    if (fd < 0) FailErrno(errno, path);
+  }
   UniqueFd guard(fd);
   const std::int64_t length = RequireRegularFile(fd, path);
   if (maxBytes > 0 && length > maxBytes) FailTooBig(path);
@@ -590,8 +774,15 @@ RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool
 }
 
 FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
-  UniqueFd fd(OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
-  RequireRegularFile(fd.Get(), path);
+  // A lock file that is there as spelled is opened at once (without O_CREAT, so that a name
+  // in another case is found rather than a second file made beside it); the lock descriptor
+  // is never read, so it may stay non-blocking.
+  int opened = -1;
+  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
+    opened = TryOpenHost(spelled, O_RDWR);
+  }
+  UniqueFd fd(opened >= 0 ? opened : OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
+  RegularFileLength(fd.Get(), path);
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,6 +110,8 @@ class FileSystem {
   std::string Resolve(std::string_view path, bool forCreate = false) const;
 
   bool Exists(std::string_view path) const;  // a file (not a directory) of that name exists
+  // What Length says when Exists says yes, else nothing: both from one look at the file.
+  std::optional<std::int64_t> LengthIfExists(std::string_view path) const;
   // Whether this process could write the file, or create it when missing, without trying:
   // 0 when it could, else the DosError number a write would fail with (76 for a missing
   // directory or unmapped drive, 70 when the file or its directory may not be written, 75
@@ -130,7 +134,17 @@ class FileSystem {
   // instead, after the room for the bytes is claimed, so a full disk still leaves it as it
   // was. A file of that name that may not be written is DosError 70, as opening it for
   // writing would be; a failed write leaves the old file as it was and no new file behind.
+  // A regular file that already holds exactly these bytes is left as it is (its inode and
+  // times too): it is checked for writing all the same, and compared with one read.
   void Replace(std::string_view path, std::string_view bytes) const;
+  // Replace for each file in turn, in the order given, with each directory they are in
+  // flushed once, after the last of them (also when a later one fails, for those renamed
+  // before it): a crash leaves every file old or new, and each one whole.
+  struct NewFile {
+    std::string_view path;
+    std::string_view bytes;
+  };
+  void ReplaceAll(std::initializer_list<NewFile> files) const;
   // Creates when missing, then appends in one write: one open, one append, one close, so
   // several nodes can share a log.
   void Append(std::string_view path, std::string_view bytes) const;
@@ -150,6 +164,17 @@ class FileSystem {
   void InjectFaults(FileFault fault) { fault_ = std::move(fault); }
 
  private:
+  // The host path `path` names when every component is taken as spelled, for a first try
+  // that neither lists a directory nor asks for the working directory: a relative path stays
+  // relative, so the kernel starts it where Resolve's getcwd would. Empty where that try
+  // could find something Resolve would not: a ".." (Resolve cuts it by name, the kernel
+  // after following a link), a trailing separator, no name at all, an unmapped drive.
+  std::string SpelledHost(std::string_view path) const;
+  // A descriptor open for reading on the file Resolve(path) names.
+  int OpenForReading(std::string_view path) const;
+  // Replace, with the directory to flush added to `directories` rather than flushed.
+  void ReplaceFile(std::string_view path, std::string_view bytes,
+                   std::vector<std::string>& directories) const;
   void RewriteInPlace(const std::string& host, std::string_view bytes, std::string_view path) const;
 
   const Environment& env_;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -147,6 +148,50 @@ TEST_F(FileSystemTest, ResolvesDosAndUnixPaths) {
       EXPECT_EQ(got, Host(c.expected));
     }
   }
+}
+
+// Reads, lengths, records and locks open a name as spelled before they search: whatever they
+// open is what Resolve finds, also where the spelling is not there, a drive is mapped, the
+// path is relative, or a ".." follows a link (taken by name, it climbs back out of the link;
+// the kernel would climb out of the link's target).
+TEST_F(FileSystemTest, EveryOperationOpensWhatResolveFinds) {
+  Put("bbs/node1/door.sys", "node1");
+  Put("bbs/DOOR.SYS", "bbs");
+  Put("DOOR.SYS", "root");
+  Put("Mixed/DOOR.SYS", "upper");
+  Put("Mixed/Door.Sys", "capitals");
+  Put("Mixed/door.sys", "lower");
+  fs::create_symlink(root_ / "bbs/node1", root_ / "link");
+  fs::create_symlink("Mixed/door.sys", root_ / "ALIAS.SYS");
+  ASSERT_EQ(::chdir(Host("bbs").c_str()), 0);
+  const std::set<std::string> before = Listing("Mixed");
+
+  struct Case {
+    const char* request;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {R"(C:\BBS\NODE1\DOOR.SYS)", "node1"}, {R"(c:/bbs/node1/door.sys)", "node1"},
+      {R"(C:BBS\NODE1\DOOR.SYS)", "node1"},  {R"(NODE1\DOOR.SYS)", "node1"},
+      {R"(.\node1\.\door.sys)", "node1"},    {R"(..\MIXED\door.sys)", "lower"},
+      {R"(C:\MIXED\Door.Sys)", "capitals"},  {R"(C:\MIXED\dOOR.sYS)", "upper"},
+      {R"(C:\LINK\DOOR.SYS)", "node1"},      {R"(C:\link\..\DOOR.SYS)", "root"},
+      {R"(C:\..\DOOR.SYS)", "root"},         {R"(C:\alias.sys)", "lower"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    const std::int64_t length = static_cast<std::int64_t>(std::strlen(c.bytes));
+    EXPECT_EQ(files_.ReadAll(c.request), c.bytes);
+    EXPECT_TRUE(files_.Exists(c.request));
+    EXPECT_EQ(files_.Length(c.request), length);
+    EXPECT_EQ(files_.LengthIfExists(c.request), length);
+    EXPECT_EQ(files_.OpenRecords(c.request, 64, /*create=*/false).ReadRecords(1, 1), c.bytes);
+    EXPECT_EQ(files_.OpenRecords(c.request, 64, /*create=*/true).ReadRecords(1, 1), c.bytes);
+    const FileLock lock = files_.Lock(c.request);
+  }
+  EXPECT_EQ(Listing("Mixed"), before) << "no name made in another case";
+  EXPECT_EQ(Listing("bbs"), (std::set<std::string>{"DOOR.SYS", "node1"}));
+  EXPECT_EQ(Listing("bbs/node1"), std::set<std::string>{"door.sys"});
 }
 
 TEST_F(FileSystemTest, WritesKeepSpellingOrReuseName) {
@@ -330,6 +375,82 @@ TEST_F(FileSystemTest, ReplaceKeepsTheOldFileWhateverStepFails) {
 // A rewrite keeps what the file is: who owns it, its mode, its other names and the symbolic
 // link it is reached by. Where only an in-place rewrite keeps that, the file is written in
 // place.
+// A file that already holds the bytes is not written at all: same inode, same times, no step
+// of a write taken (so none can fail). Other bytes, also of the same length, are written.
+TEST_F(FileSystemTest, ReplaceLeavesAFileThatHoldsTheBytesAsItIs) {
+  const std::string bytes = "COM1:\r\n60\r\n";
+  Put("DOOR.SYS", bytes);
+  const timespec longAgo[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host("DOOR.SYS").c_str(), longAgo, 0), 0);
+  struct stat before {};
+  struct stat after {};
+  ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &before), 0);
+  for (const char* name : {R"(C:\DOOR.SYS)", R"(C:\door.sys)", "DOOR.SYS"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::chdir(root_.c_str()), 0);
+    files_.InjectFaults([](FileStep, const std::string&) { return EIO; });
+    EXPECT_EQ(ErrorOf([&] { files_.Replace(name, bytes); }), 0);
+    files_.InjectFaults({});
+    ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1'000'000);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  }
+
+  int turn = 0;
+  for (const std::string& other :
+       {"COM1:\r\n59\r\n"s, "COM1:\r\n58\r\n"s, bytes + "\x1A", bytes.substr(1), ""s}) {
+    SCOPED_TRACE(other);
+    before = after;
+    files_.Replace(++turn % 2 == 0 ? R"(C:\DOOR.SYS)" : R"(C:\Door.Sys)", other);
+    ASSERT_EQ(::stat(Host("DOOR.SYS").c_str(), &after), 0);
+    EXPECT_EQ(files_.ReadAll(R"(C:\DOOR.SYS)"), other);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old";
+  }
+  EXPECT_EQ(Listing(""), std::set<std::string>{"DOOR.SYS"});
+
+  // A file that may not be written is refused even when it holds the bytes, as it was.
+  Put("ro.sys", "same");
+  fs::permissions(root_, fs::perms::all);
+  fs::permissions(root_ / "ro.sys", fs::perms::owner_read | fs::perms::others_read);
+  for (const char* name : {R"(C:\RO.SYS)", R"(C:\ro.sys)"}) {
+    const int readOnly = ErrorAsUnprivileged([&] { files_.Replace(name, "same"); });
+    if (readOnly == 254) GTEST_SKIP() << "cannot drop root rights here";
+    EXPECT_EQ(readOnly, 70) << name;
+  }
+}
+
+// Several files in turn: each is replaced whole in the order given, and a failure stops the
+// run with the files before it new and the rest as they were.
+TEST_F(FileSystemTest, ReplaceAllReplacesInTurnAndStopsAtAFailure) {
+  Put("NOSC.BLT", "old plain");
+  Put("nosc.bul", "old data");
+  Put("ansi/NOSCG.BLT", "old ansi");
+  files_.ReplaceAll({{R"(C:\NOSC.BLT)", "plain 1"},
+                     {R"(C:\NOSC.BUL)", "data 1"},
+                     {R"(C:\ANSI\NOSCG.BLT)", "ansi 1"}});
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.BLT)"), "plain 1");
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.BUL)"), "data 1");
+  EXPECT_EQ(files_.ReadAll(R"(C:\ANSI\NOSCG.BLT)"), "ansi 1");
+
+  files_.InjectFaults([](FileStep step, const std::string& host) {
+    return step == FileStep::Rename && host.ends_with("/nosc.bul") ? EIO : 0;
+  });
+  EXPECT_EQ(ErrorOf([&] {
+              files_.ReplaceAll({{R"(C:\NOSC.BLT)", "plain 2"},
+                                 {R"(C:\NOSC.BUL)", "data 2"},
+                                 {R"(C:\ANSI\NOSCG.BLT)", "ansi 2"}});
+            }),
+            57);
+  files_.InjectFaults({});
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.BLT)"), "plain 2");
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.BUL)"), "data 1");
+  EXPECT_EQ(files_.ReadAll(R"(C:\ANSI\NOSCG.BLT)"), "ansi 1");
+  EXPECT_EQ(Listing(""), (std::set<std::string>{"NOSC.BLT", "ansi", "nosc.bul"}));
+  EXPECT_EQ(Listing("ansi"), std::set<std::string>{"NOSCG.BLT"});
+}
+
 TEST_F(FileSystemTest, ReplaceKeepsOwnerModeLinksAndHardLinks) {
   struct stat before {};
   struct stat after {};
@@ -399,6 +520,12 @@ TEST_F(FileSystemTest, ExistsLengthAppendDelete) {
   EXPECT_FALSE(files_.Exists(R"(C:\NONE\DOOR.SYS)"));
   EXPECT_FALSE(files_.Exists(R"(D:\DOOR.SYS)"));
   EXPECT_EQ(files_.Length(R"(C:\BBS\NODE1\DOOR.SYS)"), 5);
+  EXPECT_EQ(files_.LengthIfExists(R"(C:\BBS\NODE1\DOOR.SYS)"), 5);
+  EXPECT_EQ(files_.LengthIfExists(R"(C:\BBS\NODE1)"), std::nullopt);
+  EXPECT_EQ(files_.LengthIfExists(R"(C:\BBS\NODE1\NONE.SYS)"), std::nullopt);
+  EXPECT_EQ(files_.LengthIfExists(R"(C:\NONE\DOOR.SYS)"), std::nullopt);
+  EXPECT_EQ(files_.LengthIfExists(R"(D:\DOOR.SYS)"), std::nullopt);
+  EXPECT_EQ(files_.LengthIfExists(""), std::nullopt);
 
   const std::string first = "Portix: ERROR #  53  in Line 0  ON 01-02-1993 AT 14:05:09\r\n";
   const std::string second = "Portix: ERROR #  62  in Line 30  ON 01-02-1993 AT 14:05:10\r\n";
@@ -572,6 +699,25 @@ TEST_F(FileSystemTest, OnlyRegularFilesWithinTheirCapAreRead) {
   char byte = 0;
   EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
   ::close(reader);
+}
+
+// A kernel file gives its length as 0 and its text a page at a time, in reads that stop
+// short: it is read until a read finds nothing, not taken to end at the first short one.
+TEST_F(FileSystemTest, FilesWithoutALengthAreReadToTheirEnd) {
+  std::ifstream in("/proc/cpuinfo", std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  if (whole.size() <= 4096) GTEST_SKIP() << "/proc/cpuinfo fits in one page here";
+  const auto processors = [](const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find("processor\t"); at != std::string::npos;
+         at = text.find("processor\t", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const std::string read = files_.ReadAll("/proc/cpuinfo", 1 << 20);
+  EXPECT_GT(read.size(), 4096u);
+  EXPECT_EQ(processors(read), processors(whole));
 }
 
 TEST_F(FileSystemTest, RecordRunsStopAtTheEnd) {
