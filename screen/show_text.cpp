@@ -12,7 +12,6 @@ namespace screen {
 
 namespace {
 
-constexpr std::string_view kEsc = "\x1B";
 constexpr std::string_view kReset = "\x1B[0m";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kLastRow = 23;
@@ -20,11 +19,9 @@ constexpr int kLastCol = 80;
 // The room ShowText keeps for its bytes from one text to the next; a longer text's goes back.
 constexpr std::size_t kKeptTextBytes = 1024;
 
-constexpr std::array<std::string_view, 16> kForeground = {
-    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-constexpr std::array<std::string_view, 8> kBackground = {"40m", "44m", "42m", "46m",
-                                                         "41m", "45m", "43m", "47m"};
+// PC colour numbers to the digit of an ANSI colour (black red green yellow blue magenta cyan
+// white).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct CodeCharacter {
   char ch;
@@ -47,54 +44,92 @@ int CodeColour(char ch) {
   return kCodeColours[static_cast<unsigned char>(ch)];
 }
 
+// One colour sequence, ESC[intensity;3f;4bm, as its three parameters.
+using ColourParams = std::array<int, 3>;
+
+// ESC + foreground sequence + background sequence: bright colours (8 to 15) with intensity 1,
+// a foreground out of range as white, a background out of range as black; with colour off
+// every colour is white on black.
+ColourParams ColourOf(int foreground, int background, bool colourOn) {
+  if (!colourOn) return {1, 37, 40};
+  const int fg = (foreground >= 0 && foreground <= 14) ? foreground : 15;
+  const int bg = (background >= 1 && background <= 7) ? background : 0;
+  return {fg >= 8 ? 1 : 0, 30 + kPcToAnsi[static_cast<std::size_t>(fg & 7)],
+          40 + kPcToAnsi[static_cast<std::size_t>(bg)]};
+}
+
 // The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
 // callers have always been sent it: for a dark foreground the reset digit becomes 5
 // (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
 // becomes 5, so the bold of the first copy stays.
-void AppendAnsiColour(std::string& out, int foreground, int background, bool colourOn) {
-  out += kEsc;
-  if (!colourOn) {
-    out += "[1;37;40m";
-    return;
+struct RunColour {
+  int count = 1;
+  std::array<ColourParams, 2> sequences{};
+};
+
+RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn) {
+  RunColour run;
+  run.sequences[0] = ColourOf(foreground, background, colourOn);
+  if (!blink) return run;
+  if (foreground >= 0 && foreground <= 7) {
+    run.sequences[0][0] = 5;
+  } else if (foreground >= 8) {
+    run.sequences[1] = run.sequences[0];
+    run.sequences[1][0] = 5;
+    run.count = 2;
   }
-  out += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
-  out += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+  return run;
 }
 
-void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
-  const std::size_t start = out.size();
-  AppendAnsiColour(out, foreground, background, colourOn);
-  if (!blink) return;
-  if (foreground >= 0 && foreground <= 7) {
-    out[start + 2] = '5';
-  } else if (foreground >= 8) {
-    const std::size_t length = out.size() - start;
-    out.append(length, '\0');
-    std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(start), length,
-                out.begin() + static_cast<std::ptrdiff_t>(start + length));
-    out[start + length + 2] = '5';
+// The bytes of the few sequences in front of a text, put together on the stack: a position
+// and at most two colour sequences.
+class SequenceBytes {
+ public:
+  void Put(char ch) { bytes_[size_++] = ch; }
+  void Number(int n) {
+    const auto result = std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n);
+    size_ = static_cast<std::size_t>(result.ptr - bytes_.data());
   }
+  // ESC [ row ; column f
+  void Position(int row, int column) {
+    Put('\x1B');
+    Put('[');
+    Number(row);
+    Put(';');
+    Number(column);
+    Put('f');
+  }
+  void Colour(const ColourParams& params) {
+    Put('\x1B');
+    Put('[');
+    Number(params[0]);
+    Put(';');
+    Number(params[1]);
+    Put(';');
+    Number(params[2]);
+    Put('m');
+  }
+  void Run(const RunColour& run) {
+    for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
+  }
+  std::string_view View() const { return {bytes_.data(), size_}; }
+
+ private:
+  // A position of two five-digit numbers and two colour sequences of at most 15 bytes.
+  std::array<char, 48> bytes_{};
+  std::size_t size_ = 0;
+};
+
+void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
+  SequenceBytes sequence;
+  sequence.Run(RunColourOf(foreground, background, blink, colourOn));
+  out += sequence.View();
 }
 
 // Text that BuildTextForms would pass through unchanged behind its colour.
 bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
   if (!style.colourCodes || style.rawEcho) return true;
   return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
-}
-
-void AppendNumber(std::string& out, int n) {
-  std::array<char, 12> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-  out.append(digits.data(), result.ptr);
-}
-
-// ESC [ row ; column f
-void AppendPosition(std::string& out, int row, int column) {
-  out += "\x1B[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'f';
 }
 
 // One colour sequence at a time, built in the same buffer.
@@ -129,9 +164,9 @@ struct Marked {
 }  // namespace
 
 std::string AnsiColour(int foreground, int background, bool colourOn) {
-  std::string colour;
-  AppendAnsiColour(colour, foreground, background, colourOn);
-  return colour;
+  SequenceBytes sequence;
+  sequence.Colour(ColourOf(foreground, background, colourOn));
+  return std::string(sequence.View());
 }
 
 TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
@@ -241,16 +276,59 @@ void KeepWindowHidden(Display& display) {
   display.keepingHidden = true;
 }
 
-void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+namespace {
+
+// Gives the local console's screen, and the hidden copy of the call's window while one is
+// kept, the same drawing: `draw(screen, driver)`.
+template <typename Draw>
+void DrawOnLocalScreens(Display& display, Draw draw) {
   // A local display that went off without being told is kept from here on.
   if (!display.LocalShown()) KeepWindowHidden(display);
-  if (display.keepingHidden) {
-    display.hidden.SetCursor(row, column);
-    display.hiddenCons.Write(bytes);
-  }
+  if (display.keepingHidden) draw(display.hidden, display.hiddenCons);
   if (!display.LocalShown()) return;
-  display.Local().SetCursor(row, column);
-  display.consoleAnsi.Write(bytes);
+  draw(display.Local(), display.consoleAnsi);
+}
+
+// The local copy of a shown text: the bytes the console's driver is given at (row, column),
+// and, when those are known to be no more than a position at (row, column), the run's colour
+// sequences, glyphs and a reset, those pieces, so a driver between sequences is given them
+// straight, as it would have read them from the bytes.
+struct LocalText {
+  int row = 1;
+  int column = 1;
+  std::string_view bytes;
+  bool inPieces = false;
+  RunColour run{0, {}};
+  std::string_view glyphs;
+  bool reset = false;
+};
+
+constexpr std::array<int, 1> kResetParams = {0};
+
+void DrawLocalText(Display& display, const LocalText& text) {
+  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
+    screen.SetCursor(text.row, text.column);
+    if (!text.inPieces || !driver.Idle()) {
+      driver.Write(text.bytes);
+      return;
+    }
+    // The position sequence would put the cursor where it already is.
+    for (int i = 0; i < text.run.count; ++i) {
+      driver.SelectGraphics(text.run.sequences[static_cast<std::size_t>(i)]);
+    }
+    driver.DrawGlyphs(text.glyphs);
+    if (text.reset) driver.SelectGraphics(kResetParams);
+  });
+}
+
+}  // namespace
+
+void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+  LocalText text;
+  text.row = row;
+  text.column = column;
+  text.bytes = bytes;
+  DrawLocalText(display, text);
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
@@ -313,25 +391,42 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
+  // The caller's bytes: position, colour, text, reset, or the plain text alone. The local
+  // copy is the same bytes, or, for text without codes, the pieces they are made of.
+  LocalText local;
+  local.row = row;
+  local.column = column;
   std::string& output = display.textBytes;
   output.clear();
   if (display.Ansi()) {
-    output.reserve(48 + (coded ? forms.coloured.size() : text.size()));
-    AppendPosition(output, row, column);
-    if (!colourOn) {
-      output += plain;
-    } else if (coded) {
-      output += forms.coloured;
-    } else {
-      AppendRunColour(output, style.foreground, style.background, style.blink, colourOn);
-      output += text;
+    SequenceBytes prefix;
+    prefix.Position(row, column);
+    std::string_view body = plain;
+    if (colourOn) {
+      if (coded) {
+        body = forms.coloured;
+      } else {
+        local.run = RunColourOf(style.foreground, style.background, style.blink, colourOn);
+        prefix.Run(local.run);
+        body = text;
+      }
     }
+    output.reserve(prefix.View().size() + body.size() + kReset.size() + 1);
+    output += prefix.View();
+    output += body;
     output += kReset;
+    local.inPieces = !(colourOn && coded);
+    local.glyphs = body;
+    local.reset = true;
   } else {
     output = plain;
+    local.inPieces = true;
+    local.glyphs = plain;
   }
+  local.inPieces = local.inPieces && platform::AnsiDriver::AllGlyphs(local.glyphs);
+  local.bytes = output;
 
-  WriteLocal(display, row, column, output);
+  DrawLocalText(display, local);
   if (display.Remote()) {
     if (style.beep) output += '\a';
     SendToCaller(display, output);

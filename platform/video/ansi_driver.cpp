@@ -120,6 +120,18 @@ struct AnsiDriver::Handlers {
 
 AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
 
+bool AnsiDriver::AllGlyphs(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char b) { return IsGlyph(static_cast<std::uint8_t>(b)); });
+}
+
+void AnsiDriver::SelectGraphics(std::span<const int> params) {
+  if (params.empty()) Handlers::SetRendition(pen_, 0);
+  for (std::size_t i = 0; i < params.size() && i < static_cast<std::size_t>(kMaxParams); ++i) {
+    Handlers::SetRendition(pen_, std::clamp(params[i], 0, kMaxParamValue));
+  }
+}
+
 void AnsiDriver::CopyStateFrom(const AnsiDriver& other) {
   parse_ = other.parse_;
   std::copy(std::begin(other.params_), std::end(other.params_), std::begin(params_));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/video/text_screen.h"
@@ -21,6 +22,20 @@ class AnsiDriver {
   // The attribute text is drawn in. Like ANSI.SYS the driver keeps its own colour from one
   // write to the next; it starts as light grey on black.
   std::uint8_t Attribute() const;
+
+  // Between sequences: the next byte written is text or a control, not part of a sequence.
+  // The parameter table of the last sequence is dead here (the next sequence starts a new
+  // one), so the calls below leave the driver as Write would have left it.
+  bool Idle() const { return parse_ == Parse::kGround; }
+  // Whether Write draws every one of `bytes` as it is while Idle: none is ESC or a control.
+  static bool AllGlyphs(std::string_view bytes);
+  // While Idle, does what Write does with "ESC[" p1 ";" p2 ... "m": each parameter in turn,
+  // read as Write reads one (saturated at kMaxParamValue, those past kMaxParams dropped); no
+  // parameter at all is ESC[0m. For a writer that knows its sequences and skips the bytes.
+  void SelectGraphics(std::span<const int> params);
+  // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
+  // colour, wrapping as soon as column 80 is written and scrolling the window.
+  void DrawGlyphs(std::string_view glyphs) { PrintRun(glyphs); }
 
   // Takes over another driver's state (its colour, its saved cursor, a sequence it is in the
   // middle of), so that this one goes on drawing as that one would.
