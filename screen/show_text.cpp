@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <vector>
 
 #include "platform/system/dos_text.h"
@@ -120,101 +121,67 @@ class SequenceBytes {
   std::size_t size_ = 0;
 };
 
-void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
-  SequenceBytes sequence;
-  sequence.Run(RunColourOf(foreground, background, blink, colourOn));
-  out += sequence.View();
-}
-
 // Text that BuildTextForms would pass through unchanged behind its colour.
 bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
   if (!style.colourCodes || style.rawEcho) return true;
   return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
 }
 
-// One colour sequence at a time, built in the same buffer.
-struct ColourScratch {
-  std::string sequence;
-  std::string_view Run(int foreground, int background, bool blink, bool colourOn) {
-    sequence.clear();
-    AppendRunColour(sequence, foreground, background, blink, colourOn);
-    return sequence;
-  }
+// One piece of a text's coloured form: a run of the text's own bytes, or the colour that
+// the next run is drawn in (ESC[0m first where one colour gives way to another).
+struct Piece {
+  bool isText = false;
+  std::size_t from = 0;  // a run: the text's bytes from..to
+  std::size_t to = 0;
+  bool reset = false;
+  RunColour colour;
+
+  static Piece Run(std::size_t from, std::size_t to) { return {true, from, to, false, {}}; }
+  static Piece Colour(const RunColour& colour, bool reset) { return {false, 0, 0, reset, colour}; }
 };
 
-// The coloured form under construction: bytes, and for each byte the index of the text
-// character it came from (-1 for bytes of a colour sequence), so code characters are only
-// ever looked for in the text and the plain form drops exactly what the coloured form used.
-struct Marked {
-  std::string bytes;
-  std::vector<int> origin;
+// The coloured form of `text` as pieces. Each pair of code characters, taken from the left
+// and the ones inside a piece too, becomes a reset and the piece's colour before the piece,
+// a reset and the text's colour after it; its "*" (darker) and "%" (blinking) prefixes go
+// with it. A code character without a partner further on is shown as it is. The runs keep
+// the text's order, so a byte before a run's first one is one that was dropped.
+void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
+                  std::vector<Piece>& pieces) {
+  const RunColour base = RunColourOf(style.foreground, style.background, style.blink, colourOn);
+  pieces.clear();
+  pieces.push_back(Piece::Colour(base, false));
+  if (!text.empty()) pieces.push_back(Piece::Run(0, text.size()));
+  if (!style.colourCodes || style.rawEcho) return;
 
-  void AppendSequence(std::string_view seq) {
-    bytes += seq;
-    origin.insert(origin.end(), seq.size(), -1);
-  }
-  void AppendFrom(const Marked& other, std::size_t from, std::size_t to) {
-    bytes.append(other.bytes, from, to - from);
-    origin.insert(origin.end(), other.origin.begin() + static_cast<std::ptrdiff_t>(from),
-                  other.origin.begin() + static_cast<std::ptrdiff_t>(to));
-  }
-  bool IsText(std::size_t i) const { return i < bytes.size() && origin[i] >= 0; }
-};
+  // The run at `k` gives way at `at` to `colour`; `dropped` bytes from `at` on are gone.
+  const auto split = [&](std::size_t k, std::size_t at, std::size_t dropped,
+                         const RunColour& colour) {
+    const Piece run = pieces[k];
+    std::size_t index = k;
+    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+    const auto insert = [&](const Piece& piece) {
+      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(index++), piece);
+    };
+    if (at > run.from) insert(Piece::Run(run.from, at));
+    insert(Piece::Colour(colour, true));
+    if (at + dropped < run.to) insert(Piece::Run(at + dropped, run.to));
+  };
 
-}  // namespace
-
-std::string AnsiColour(int foreground, int background, bool colourOn) {
-  SequenceBytes sequence;
-  sequence.Colour(ColourOf(foreground, background, colourOn));
-  return std::string(sequence.View());
-}
-
-TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
-  // Text without a single code character comes out as it went in, behind its colour: most
-  // text is that, and it needs no marking byte by byte.
-  if (WithoutColourCodes(text, style)) {
-    TextForms forms;
-    forms.coloured.reserve(24 + text.size());
-    AppendRunColour(forms.coloured, style.foreground, style.background, style.blink, colourOn);
-    forms.coloured += text;
-    forms.plain = text;
-    return forms;
-  }
-  ColourScratch colour;
-  Marked coloured;
-  Marked next;
-  coloured.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
-  coloured.bytes.reserve(coloured.bytes.size() + text.size());
-  coloured.bytes += text;
-  for (std::size_t i = 0; i < text.size(); ++i) coloured.origin.push_back(static_cast<int>(i));
-  std::vector<bool> dropped(text.size(), false);
-
-  if (style.colourCodes && !style.rawEcho) {
-    std::size_t p = 0;
-    while (p < coloured.bytes.size()) {
-      const int codeColour = coloured.IsText(p) ? CodeColour(coloured.bytes[p]) : -1;
-      if (codeColour < 0) {
-        ++p;
-        continue;
-      }
-      std::size_t q = p + 1;
-      while (q < coloured.bytes.size() &&
-             !(coloured.IsText(q) && coloured.bytes[q] == coloured.bytes[p])) {
-        ++q;
-      }
-      if (q >= coloured.bytes.size()) {  // no partner: shown as it is
-        ++p;
-        continue;
-      }
-      auto prefixAt = [&](std::size_t back) -> char {
-        if (p < back || !coloured.IsText(p - back)) return '\0';
-        return coloured.bytes[p - back];
-      };
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (!pieces[k].isText) continue;
+    for (std::size_t t = pieces[k].from; t < pieces[k].to; ++t) {
+      const int codeColour = CodeColour(text[t]);
+      if (codeColour < 0) continue;
+      // Bytes dropped further on are closing characters of pairs this one is inside, each
+      // unlike it, so its partner is the next like it in the text.
+      const std::size_t partner = text.find(text[t], t + 1);
+      if (partner == std::string_view::npos) continue;  // no partner: shown as it is
+      const std::size_t from = pieces[k].from;
+      const char one = t >= from + 1 ? text[t - 1] : '\0';
+      const char two = t >= from + 2 ? text[t - 2] : '\0';
       bool darker = false;
       bool segmentBlinks = false;
       std::size_t prefixLength = 0;
-      const char one = prefixAt(1);
-      const char two = prefixAt(2);
       if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
         darker = segmentBlinks = true;
         prefixLength = 2;
@@ -226,32 +193,57 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
         prefixLength = 1;
       }
       const int segmentColour = darker ? codeColour - 8 : codeColour;
-      for (std::size_t k = p - prefixLength; k <= p; ++k) dropped[coloured.origin[k]] = true;
-      dropped[coloured.origin[q]] = true;
-
-      // The next form is built in the buffers of the one before last, so a text of many
-      // pairs allocates only while its form grows.
-      next.bytes.clear();
-      next.origin.clear();
-      const std::size_t start = p - prefixLength;
-      next.AppendFrom(coloured, 0, start);
-      next.AppendSequence(kReset);
-      next.AppendSequence(colour.Run(segmentColour, style.background, segmentBlinks, colourOn));
-      next.AppendFrom(coloured, p + 1, q);
-      next.AppendSequence(kReset);
-      next.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
-      next.AppendFrom(coloured, q + 1, coloured.bytes.size());
-      std::swap(coloured, next);
-      p = start;  // pairs inside the segment are processed too
+      std::size_t m = k;
+      while (!(pieces[m].isText && partner < pieces[m].to)) ++m;
+      split(m, partner, 1, base);
+      const std::size_t before = t - prefixLength > from ? 1 : 0;
+      split(k, t - prefixLength, prefixLength + 1,
+            RunColourOf(segmentColour, style.background, segmentBlinks, colourOn));
+      k += before;  // the new colour piece; the loop goes on with the run after it
+      break;
     }
   }
+}
 
-  TextForms forms;
-  forms.coloured = std::move(coloured.bytes);
-  forms.plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!dropped[i]) forms.plain += text[i];
+void AppendColour(std::string& out, const Piece& piece) {
+  if (piece.reset) out += kReset;
+  SequenceBytes sequence;
+  sequence.Run(piece.colour);
+  out += sequence.View();
+}
+
+void AppendColoured(std::string& out, std::string_view text, std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    if (piece.isText) {
+      out.append(text.substr(piece.from, piece.to - piece.from));
+    } else {
+      AppendColour(out, piece);
+    }
   }
+}
+
+void AppendPlain(std::string& out, std::string_view text, std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    if (piece.isText) out.append(text.substr(piece.from, piece.to - piece.from));
+  }
+}
+
+}  // namespace
+
+std::string AnsiColour(int foreground, int background, bool colourOn) {
+  SequenceBytes sequence;
+  sequence.Colour(ColourOf(foreground, background, colourOn));
+  return std::string(sequence.View());
+}
+
+TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
+  std::vector<Piece> pieces;
+  ColourPieces(text, style, colourOn, pieces);
+  TextForms forms;
+  forms.coloured.reserve(24 + text.size());
+  AppendColoured(forms.coloured, text, pieces);
+  forms.plain.reserve(text.size());
+  AppendPlain(forms.plain, text, pieces);
   return forms;
 }
 
@@ -290,16 +282,16 @@ void DrawOnLocalScreens(Display& display, Draw draw) {
 }
 
 // The local copy of a shown text: the bytes the console's driver is given at (row, column),
-// and, when those are known to be no more than a position at (row, column), the run's colour
-// sequences, glyphs and a reset, those pieces, so a driver between sequences is given them
-// straight, as it would have read them from the bytes.
+// and, when those are known to be no more than a position at (row, column), the pieces of
+// `source` and a reset, those pieces, so a driver between sequences is given them straight,
+// as it would have read them from the bytes.
 struct LocalText {
   int row = 1;
   int column = 1;
   std::string_view bytes;
   bool inPieces = false;
-  RunColour run{0, {}};
-  std::string_view glyphs;
+  std::span<const Piece> pieces;
+  std::string_view source;
   bool reset = false;
 };
 
@@ -313,10 +305,16 @@ void DrawLocalText(Display& display, const LocalText& text) {
       return;
     }
     // The position sequence would put the cursor where it already is.
-    for (int i = 0; i < text.run.count; ++i) {
-      driver.SelectGraphics(text.run.sequences[static_cast<std::size_t>(i)]);
+    for (const Piece& piece : text.pieces) {
+      if (piece.isText) {
+        driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
+        continue;
+      }
+      if (piece.reset) driver.SelectGraphics(kResetParams);
+      for (int i = 0; i < piece.colour.count; ++i) {
+        driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
+      }
     }
-    driver.DrawGlyphs(text.glyphs);
     if (text.reset) driver.SelectGraphics(kResetParams);
   });
 }
@@ -377,53 +375,62 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   const std::string_view text = style.caseMode == 1 || style.caseMode == -1 ? cased : textIn;
 
   const bool colourOn = display.Colour();
-  // Most text has no colour codes: its plain form is the text itself, its coloured form the
-  // run's colour before it, both built straight into the output.
+  // Most text has no colour codes: one colour, then the text itself.
+  std::array<Piece, 2> uncoded;
+  std::vector<Piece> codedPieces;
+  std::span<const Piece> pieces;
   const bool coded = !WithoutColourCodes(text, style);
-  TextForms forms;
-  if (coded) forms = BuildTextForms(text, style, colourOn);
-  const std::string_view plain = coded ? std::string_view(forms.plain) : text;
+  if (coded) {
+    ColourPieces(text, style, colourOn, codedPieces);
+    pieces = codedPieces;
+  } else {
+    uncoded = {Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn),
+                             false),
+               Piece::Run(0, text.size())};
+    pieces = uncoded;
+  }
+  std::string plainBytes;
+  if (coded && !(display.Ansi() && colourOn)) AppendPlain(plainBytes, text, pieces);
+  std::size_t plainLength = text.size();
+  if (coded) {
+    plainLength = 0;
+    for (const Piece& piece : pieces) plainLength += piece.to - piece.from;
+  }
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
-  if (style.centre && plain.size() <= 80) {
-    const int room = 80 - static_cast<int>(plain.size());
+  if (style.centre && plainLength <= 80) {
+    const int room = 80 - static_cast<int>(plainLength);
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
-  // The caller's bytes: position, colour, text, reset, or the plain text alone. The local
-  // copy is the same bytes, or, for text without codes, the pieces they are made of.
+  // The caller's bytes: position, the coloured form or the plain one, reset; or the plain
+  // form alone. The local copy is the same bytes, or the pieces they are made of.
   LocalText local;
   local.row = row;
   local.column = column;
+  const std::array<Piece, 1> plainPiece = {Piece::Run(0, plainLength)};
+  if (display.Ansi() && colourOn) {
+    local.pieces = pieces;
+    local.source = text;
+  } else {
+    local.pieces = plainPiece;
+    local.source = coded ? std::string_view(plainBytes) : text;
+  }
   std::string& output = display.textBytes;
   output.clear();
   if (display.Ansi()) {
-    SequenceBytes prefix;
-    prefix.Position(row, column);
-    std::string_view body = plain;
-    if (colourOn) {
-      if (coded) {
-        body = forms.coloured;
-      } else {
-        local.run = RunColourOf(style.foreground, style.background, style.blink, colourOn);
-        prefix.Run(local.run);
-        body = text;
-      }
-    }
-    output.reserve(prefix.View().size() + body.size() + kReset.size() + 1);
-    output += prefix.View();
-    output += body;
+    SequenceBytes position;
+    position.Position(row, column);
+    output.reserve(position.View().size() + 24 * pieces.size() + text.size() + kReset.size() + 1);
+    output += position.View();
+    AppendColoured(output, local.source, local.pieces);
     output += kReset;
-    local.inPieces = !(colourOn && coded);
-    local.glyphs = body;
     local.reset = true;
   } else {
-    output = plain;
-    local.inPieces = true;
-    local.glyphs = plain;
+    output = local.source;
   }
-  local.inPieces = local.inPieces && platform::AnsiDriver::AllGlyphs(local.glyphs);
+  local.inPieces = platform::AnsiDriver::AllGlyphs(local.source);
   local.bytes = output;
 
   DrawLocalText(display, local);
@@ -434,7 +441,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   if (output.capacity() > kKeptTextBytes) std::string().swap(output);
 
   column = static_cast<std::int16_t>(
-      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plain.size()));
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plainLength));
   if (style.newLine) NewLines(display, 1);
   display.Local().SetAttribute(0x0F);
 }
