@@ -82,12 +82,20 @@ RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn)
   return run;
 }
 
-// The bytes of the few sequences in front of a text, put together on the stack: a position
-// and at most two colour sequences.
+// The bytes of the sequences between two runs of text, put together on the stack: a
+// position, colour sequences and resets, handed on in one piece.
 class SequenceBytes {
  public:
+  // The longest a run's colour is: a reset and two colour sequences.
+  static constexpr std::size_t kLongestColour = 4 + 2 * 15;
+
   void Put(char ch) { bytes_[size_++] = ch; }
   void Number(int n) {
+    if (n >= 0 && n < 100) {  // every colour parameter, row and column
+      if (n >= 10) Put(static_cast<char>('0' + n / 10));
+      Put(static_cast<char>('0' + n % 10));
+      return;
+    }
     const auto result = std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n);
     size_ = static_cast<std::size_t>(result.ptr - bytes_.data());
   }
@@ -113,11 +121,20 @@ class SequenceBytes {
   void Run(const RunColour& run) {
     for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
   }
+  void Reset() {
+    for (char ch : kReset) Put(ch);
+  }
+  bool HasRoom(std::size_t bytes) const { return bytes_.size() - size_ >= bytes; }
   std::string_view View() const { return {bytes_.data(), size_}; }
+  // Appends the bytes to `out` and starts again.
+  void MoveTo(std::string& out) {
+    out.append(bytes_.data(), size_);
+    size_ = 0;
+  }
 
  private:
-  // A position of two five-digit numbers and two colour sequences of at most 15 bytes.
-  std::array<char, 48> bytes_{};
+  // A position of two five-digit numbers, then room for a colour or two.
+  std::array<char, 96> bytes_{};
   std::size_t size_ = 0;
 };
 
@@ -149,6 +166,7 @@ void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
                   std::vector<Piece>& pieces) {
   const RunColour base = RunColourOf(style.foreground, style.background, style.blink, colourOn);
   pieces.clear();
+  pieces.reserve(16);
   pieces.push_back(Piece::Colour(base, false));
   if (!text.empty()) pieces.push_back(Piece::Run(0, text.size()));
   if (!style.colourCodes || style.rawEcho) return;
@@ -157,14 +175,14 @@ void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
   const auto split = [&](std::size_t k, std::size_t at, std::size_t dropped,
                          const RunColour& colour) {
     const Piece run = pieces[k];
-    std::size_t index = k;
-    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
-    const auto insert = [&](const Piece& piece) {
-      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(index++), piece);
-    };
-    if (at > run.from) insert(Piece::Run(run.from, at));
-    insert(Piece::Colour(colour, true));
-    if (at + dropped < run.to) insert(Piece::Run(at + dropped, run.to));
+    std::array<Piece, 3> parts;
+    std::size_t count = 0;
+    if (at > run.from) parts[count++] = Piece::Run(run.from, at);
+    parts[count++] = Piece::Colour(colour, true);
+    if (at + dropped < run.to) parts[count++] = Piece::Run(at + dropped, run.to);
+    pieces[k] = parts[0];
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(k + 1), parts.begin() + 1,
+                  parts.begin() + static_cast<std::ptrdiff_t>(count));
   };
 
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -205,20 +223,20 @@ void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
   }
 }
 
-void AppendColour(std::string& out, const Piece& piece) {
-  if (piece.reset) out += kReset;
-  SequenceBytes sequence;
-  sequence.Run(piece.colour);
-  out += sequence.View();
-}
-
-void AppendColoured(std::string& out, std::string_view text, std::span<const Piece> pieces) {
+// Appends the coloured form after the sequences `pending` holds (a position, say); the ones
+// that follow the last run are left in it.
+void AppendColoured(std::string& out, SequenceBytes& pending, std::string_view text,
+                    std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) {
     if (piece.isText) {
+      if (piece.from == piece.to) continue;
+      pending.MoveTo(out);
       out.append(text.substr(piece.from, piece.to - piece.from));
-    } else {
-      AppendColour(out, piece);
+      continue;
     }
+    if (!pending.HasRoom(SequenceBytes::kLongestColour)) pending.MoveTo(out);
+    if (piece.reset) pending.Reset();
+    pending.Run(piece.colour);
   }
 }
 
@@ -241,7 +259,9 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
   ColourPieces(text, style, colourOn, pieces);
   TextForms forms;
   forms.coloured.reserve(24 + text.size());
-  AppendColoured(forms.coloured, text, pieces);
+  SequenceBytes pending;
+  AppendColoured(forms.coloured, pending, text, pieces);
+  pending.MoveTo(forms.coloured);
   forms.plain.reserve(text.size());
   AppendPlain(forms.plain, text, pieces);
   return forms;
@@ -293,6 +313,17 @@ struct LocalText {
   std::span<const Piece> pieces;
   std::string_view source;
   bool reset = false;
+  // No bytes were put together: they are the pieces' (no position before them).
+  bool bytesFromPieces = false;
+
+  std::string PiecesBytes() const {
+    std::string out;
+    SequenceBytes pending;
+    AppendColoured(out, pending, source, pieces);
+    if (reset) pending.Reset();
+    pending.MoveTo(out);
+    return out;
+  }
 };
 
 constexpr std::array<int, 1> kResetParams = {0};
@@ -301,7 +332,7 @@ void DrawLocalText(Display& display, const LocalText& text) {
   DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
     screen.SetCursor(text.row, text.column);
     if (!text.inPieces || !driver.Idle()) {
-      driver.Write(text.bytes);
+      driver.Write(text.bytesFromPieces ? std::string_view(text.PiecesBytes()) : text.bytes);
       return;
     }
     // The position sequence would put the cursor where it already is.
@@ -327,6 +358,21 @@ void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
   text.column = column;
   text.bytes = bytes;
   DrawLocalText(display, text);
+}
+
+void WriteLocalInColour(Display& display, int row, int column, int foreground, int background,
+                        std::string_view text) {
+  const std::array<Piece, 2> pieces = {
+      Piece::Colour(RunColourOf(foreground, background, false, display.Colour()), false),
+      Piece::Run(0, text.size())};
+  LocalText local;
+  local.row = row;
+  local.column = column;
+  local.pieces = pieces;
+  local.source = text;
+  local.inPieces = platform::AnsiDriver::AllGlyphs(text);
+  local.bytesFromPieces = true;
+  DrawLocalText(display, local);
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
@@ -420,12 +466,13 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   std::string& output = display.textBytes;
   output.clear();
   if (display.Ansi()) {
-    SequenceBytes position;
-    position.Position(row, column);
-    output.reserve(position.View().size() + 24 * pieces.size() + text.size() + kReset.size() + 1);
-    output += position.View();
-    AppendColoured(output, local.source, local.pieces);
-    output += kReset;
+    SequenceBytes pending;
+    pending.Position(row, column);
+    output.reserve(16 + 24 * pieces.size() + text.size() + kReset.size() + 1);
+    AppendColoured(output, pending, local.source, local.pieces);
+    if (!pending.HasRoom(kReset.size())) pending.MoveTo(output);
+    pending.Reset();
+    pending.MoveTo(output);
     local.reset = true;
   } else {
     output = local.source;
