@@ -89,41 +89,34 @@ class SequenceBytes {
   // The longest a run's colour is: a reset and two colour sequences.
   static constexpr std::size_t kLongestColour = 4 + 2 * 15;
 
-  void Put(char ch) { bytes_[size_++] = ch; }
-  void Number(int n) {
-    if (n >= 0 && n < 100) {  // every colour parameter, row and column
-      if (n >= 10) Put(static_cast<char>('0' + n / 10));
-      Put(static_cast<char>('0' + n % 10));
-      return;
-    }
-    const auto result = std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n);
-    size_ = static_cast<std::size_t>(result.ptr - bytes_.data());
-  }
   // ESC [ row ; column f
   void Position(int row, int column) {
-    Put('\x1B');
-    Put('[');
-    Number(row);
-    Put(';');
-    Number(column);
-    Put('f');
+    char* at = End();
+    *at++ = '\x1B';
+    *at++ = '[';
+    at = Number(at, row);
+    *at++ = ';';
+    at = Number(at, column);
+    *at++ = 'f';
+    SetEnd(at);
   }
+  // ESC [ p0 ; p1 ; p2 m
   void Colour(const ColourParams& params) {
-    Put('\x1B');
-    Put('[');
-    Number(params[0]);
-    Put(';');
-    Number(params[1]);
-    Put(';');
-    Number(params[2]);
-    Put('m');
+    char* at = End();
+    *at++ = '\x1B';
+    *at++ = '[';
+    at = Number(at, params[0]);
+    *at++ = ';';
+    at = Number(at, params[1]);
+    *at++ = ';';
+    at = Number(at, params[2]);
+    *at++ = 'm';
+    SetEnd(at);
   }
   void Run(const RunColour& run) {
     for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
   }
-  void Reset() {
-    for (char ch : kReset) Put(ch);
-  }
+  void Reset() { SetEnd(std::copy(kReset.begin(), kReset.end(), End())); }
   bool HasRoom(std::size_t bytes) const { return bytes_.size() - size_ >= bytes; }
   std::string_view View() const { return {bytes_.data(), size_}; }
   // Appends the bytes to `out` and starts again.
@@ -133,8 +126,21 @@ class SequenceBytes {
   }
 
  private:
-  // A position of two five-digit numbers, then room for a colour or two.
-  std::array<char, 96> bytes_{};
+  // The bytes are written through a local pointer, which the compiler need not reload
+  // after every byte as it would a member.
+  char* End() { return bytes_.data() + size_; }
+  void SetEnd(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+  static char* Number(char* at, int n) {
+    if (n >= 0 && n < 100) {  // every colour parameter, row and column
+      if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
+      *at++ = static_cast<char>('0' + n % 10);
+      return at;
+    }
+    return std::to_chars(at, at + 11, n).ptr;
+  }
+
+  // A position of two numbers of up to eleven characters, then room for a colour or two.
+  std::array<char, 96> bytes_;
   std::size_t size_ = 0;
 };
 

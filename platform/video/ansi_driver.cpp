@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -121,8 +122,22 @@ struct AnsiDriver::Handlers {
 AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
 
 bool AnsiDriver::AllGlyphs(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char b) { return IsGlyph(static_cast<std::uint8_t>(b)); });
+  const auto glyph = [](char b) { return IsGlyph(static_cast<std::uint8_t>(b)); };
+  // ESC and the controls are all below 32, so eight bytes none of which is below 32 are all
+  // glyphs; only a word that holds such a byte is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (((word - kOnes * 0x20) & ~word & kHighBits) != 0 &&
+        !std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(i + 8), glyph)) {
+      return false;
+    }
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), glyph);
 }
 
 void AnsiDriver::SelectGraphics(std::span<const int> params) {
