@@ -103,6 +103,15 @@ class SequenceBytes {
   // ESC [ p0 ; p1 ; p2 m
   void Colour(const ColourParams& params) {
     char* at = End();
+    if (params[0] >= 0 && params[0] <= 9 && params[1] >= 30 && params[1] <= 39 &&
+        params[2] >= 40 && params[2] <= 49) {  // every colour ColourOf makes
+      at = std::copy_n("\x1B[0;30;40m", 10, at);
+      at[-8] = static_cast<char>('0' + params[0]);
+      at[-5] = static_cast<char>('0' + params[1] - 30);
+      at[-2] = static_cast<char>('0' + params[2] - 40);
+      SetEnd(at);
+      return;
+    }
     *at++ = '\x1B';
     *at++ = '[';
     at = Number(at, params[0]);
