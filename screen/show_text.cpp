@@ -103,8 +103,8 @@ class SequenceBytes {
   // ESC [ p0 ; p1 ; p2 m
   void Colour(const ColourParams& params) {
     char* at = End();
-    if (params[0] >= 0 && params[0] <= 9 && params[1] >= 30 && params[1] <= 39 &&
-        params[2] >= 40 && params[2] <= 49) {  // every colour ColourOf makes
+    if (params[0] >= 0 && params[0] <= 9 && params[1] >= 30 && params[1] <= 39 && params[2] >= 40 &&
+        params[2] <= 49) {  // every colour ColourOf makes
       at = std::copy_n("\x1B[0;30;40m", 10, at);
       at[-8] = static_cast<char>('0' + params[0]);
       at[-5] = static_cast<char>('0' + params[1] - 30);
@@ -126,6 +126,7 @@ class SequenceBytes {
     for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
   }
   void Reset() { SetEnd(std::copy(kReset.begin(), kReset.end(), End())); }
+  void Append(std::string_view bytes) { SetEnd(std::copy(bytes.begin(), bytes.end(), End())); }
   bool HasRoom(std::size_t bytes) const { return bytes_.size() - size_ >= bytes; }
   std::string_view View() const { return {bytes_.data(), size_}; }
   // Appends the bytes to `out` and starts again.
@@ -148,8 +149,9 @@ class SequenceBytes {
     return std::to_chars(at, at + 11, n).ptr;
   }
 
-  // A position of two numbers of up to eleven characters, then room for a colour or two.
-  std::array<char, 96> bytes_;
+  // A position of two numbers of up to eleven characters, then room for the colours and the
+  // text of most pieces of a screen.
+  std::array<char, 160> bytes_;
   std::size_t size_ = 0;
 };
 
@@ -244,9 +246,13 @@ void AppendColoured(std::string& out, SequenceBytes& pending, std::string_view t
                     std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) {
     if (piece.isText) {
-      if (piece.from == piece.to) continue;
-      pending.MoveTo(out);
-      out.append(text.substr(piece.from, piece.to - piece.from));
+      const std::string_view run = text.substr(piece.from, piece.to - piece.from);
+      if (pending.HasRoom(run.size() + SequenceBytes::kLongestColour)) {
+        pending.Append(run);  // a short run goes with its sequences
+      } else {
+        pending.MoveTo(out);
+        out.append(run);
+      }
       continue;
     }
     if (!pending.HasRoom(SequenceBytes::kLongestColour)) pending.MoveTo(out);
@@ -437,18 +443,15 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
 
   const bool colourOn = display.Colour();
   // Most text has no colour codes: one colour, then the text itself.
-  std::array<Piece, 2> uncoded;
+  const std::array<Piece, 2> uncoded = {
+      Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn), false),
+      Piece::Run(0, text.size())};
   std::vector<Piece> codedPieces;
-  std::span<const Piece> pieces;
+  std::span<const Piece> pieces = uncoded;
   const bool coded = !WithoutColourCodes(text, style);
   if (coded) {
     ColourPieces(text, style, colourOn, codedPieces);
     pieces = codedPieces;
-  } else {
-    uncoded = {Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn),
-                             false),
-               Piece::Run(0, text.size())};
-    pieces = uncoded;
   }
   std::string plainBytes;
   if (coded && !(display.Ansi() && colourOn)) AppendPlain(plainBytes, text, pieces);
