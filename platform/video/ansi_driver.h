@@ -4,6 +4,7 @@
 // split across writes are carried over; malformed input is bounded and never grows memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -32,7 +33,11 @@ class AnsiDriver {
   // While Idle, does what Write does with "ESC[" p1 ";" p2 ... "m": each parameter in turn,
   // read as Write reads one (saturated at kMaxParamValue, those past kMaxParams dropped); no
   // parameter at all is ESC[0m. For a writer that knows its sequences and skips the bytes.
-  void SelectGraphics(std::span<const int> params);
+  void SelectGraphics(std::span<const int> params) {
+    if (params.empty()) pen_.Apply(0);
+    const std::size_t count = std::min(params.size(), static_cast<std::size_t>(kMaxParams));
+    for (std::size_t i = 0; i < count; ++i) pen_.Apply(std::clamp(params[i], 0, kMaxParamValue));
+  }
   // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
   // colour, wrapping as soon as column 80 is written and scrolling the window.
   void DrawGlyphs(std::string_view glyphs) { PrintRun(glyphs); }
@@ -59,6 +64,27 @@ class AnsiDriver {
     bool blink = false;
     bool reverse = false;
     bool concealed = false;
+
+    // What SGR parameter n does; ANSI.SYS passes over any it does not know.
+    void Apply(int n) {
+      // ANSI colour order (black red green yellow blue magenta cyan white) to PC colours.
+      constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+      if (n == 0) {
+        *this = Pen{};
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 5) {
+        blink = true;
+      } else if (n == 7) {
+        reverse = true;
+      } else if (n == 8) {
+        concealed = true;
+      } else if (n >= 30 && n <= 37) {
+        fg = kAnsiToPc[n - 30];
+      } else if (n >= 40 && n <= 47) {
+        bg = kAnsiToPc[n - 40];
+      }
+    }
   };
 
   void Ground(std::uint8_t b);
