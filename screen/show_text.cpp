@@ -86,8 +86,9 @@ RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn)
 // position, colour sequences and resets, handed on in one piece.
 class SequenceBytes {
  public:
-  // The longest a run's colour is: a reset and two colour sequences.
-  static constexpr std::size_t kLongestColour = 4 + 2 * 15;
+  // The longest a run's colour can be: a reset and two colour sequences of three numbers of
+  // up to eleven characters (ColourOf's are ten bytes each).
+  static constexpr std::size_t kLongestColour = 4 + 2 * (2 + 3 * 11 + 3);
 
   // ESC [ row ; column f
   void Position(int row, int column) {
