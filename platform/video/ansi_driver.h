@@ -69,20 +69,44 @@ class AnsiDriver {
     void Apply(int n) {
       // ANSI colour order (black red green yellow blue magenta cyan white) to PC colours.
       constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-      if (n == 0) {
-        *this = Pen{};
-      } else if (n == 1) {
-        bold = true;
-      } else if (n == 5) {
-        blink = true;
-      } else if (n == 7) {
-        reverse = true;
-      } else if (n == 8) {
-        concealed = true;
-      } else if (n >= 30 && n <= 37) {
-        fg = kAnsiToPc[n - 30];
-      } else if (n >= 40 && n <= 47) {
-        bg = kAnsiToPc[n - 40];
+      switch (n) {
+        case 0:
+          *this = Pen{};
+          break;
+        case 1:
+          bold = true;
+          break;
+        case 5:
+          blink = true;
+          break;
+        case 7:
+          reverse = true;
+          break;
+        case 8:
+          concealed = true;
+          break;
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+          fg = kAnsiToPc[n - 30];
+          break;
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+          bg = kAnsiToPc[n - 40];
+          break;
+        default:
+          break;
       }
     }
   };

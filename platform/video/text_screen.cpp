@@ -68,11 +68,6 @@ Cell TextScreen::At(int row, int col) const {
   return OnScreen(row, col) ? cells_[Index(row, col)] : Cell{};
 }
 
-void TextScreen::SetCursor(int row, int col) {
-  cursorRow_ = std::clamp(row, 1, kRows);
-  cursorCol_ = std::clamp(col, 1, kCols);
-}
-
 void TextScreen::SetWindow(int top, int bottom) {
   top = std::clamp(top, 1, kRows);
   bottom = std::clamp(bottom, 1, kRows);
