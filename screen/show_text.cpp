@@ -48,7 +48,7 @@ int CodeColour(char ch) {
 // One colour sequence, ESC[intensity;3f;4bm, as its three parameters.
 using ColourParams = std::array<int, 3>;
 
-// ESC + foreground sequence + background sequence: bright colours (8 to 15) with intensity 1,
+// The colour sequence of a foreground on a background: bright colours (8 to 15) with intensity 1,
 // a foreground out of range as white, a background out of range as black; with colour off
 // every colour is white on black.
 ColourParams ColourOf(int foreground, int background, bool colourOn) {
