@@ -29,6 +29,13 @@ std::string Repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(std::max(0, count)), ch);
 }
 
+// A row's worth of blanks, for the clearing of a span.
+constexpr auto kBlankRow = [] {
+  std::array<char, platform::TextScreen::kCols> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
 // Darkens the cells of one shadow piece (row, from..to) by writing their characters back in
 // the shadow colour: the last cell's foreground minus 8, dark grey for dark colours.
 void ShadowPiece(Display& display, int row, int from, int to) {
@@ -48,13 +55,15 @@ void ShadowPiece(Display& display, int row, int from, int to) {
   ShowText(display, characters, Text(shadow, 0).At(row, std::max(from, 1)));
 }
 
-// The common tail of the two clearing operations.
-void SendClear(Display& display, int row, int column, const std::string& sequence) {
+// The common tail of the two clearing operations: white on `background`, then `after`.
+void SendClear(Display& display, int row, int column, int background, std::string_view after) {
   // The console write ends with the cursor placement below rather than a line end, so a
   // clear on row 23 does not scroll the local window away from what the caller sees.
-  WriteLocal(display, row, column, sequence);
+  WriteLocalInColour(display, row, column, kWhite, background, after);
   if (display.Remote()) {
     ShowText(display, "", kPlain.At(row, column));
+    std::string sequence = AnsiColour(kWhite, background, display.Colour());
+    sequence += after;
     display.port.SendText(sequence);
   }
   ShowText(display, "", kPlain.At(display.cursorRow, display.cursorCol));
@@ -69,40 +78,43 @@ void DrawBox(Display& display, const Box& box) {
   const int inner = box.right - box.left - 1;
   const bool filled = box.fillForeground != 0 || box.fillBackground != 0;
   const bool withTitle = !box.title.empty() && static_cast<int>(box.title.size()) <= inner - 4;
+  const TextStyle frameStyle = Text(box.frameForeground, box.frameBackground);
+
+  // Every edge is put together in the same buffer.
+  std::string edge;
+  const auto edgeOf = [&edge](char first, char middle, int count, char last) -> std::string_view {
+    edge.assign(1, first);
+    edge.append(static_cast<std::size_t>(std::max(0, count)), middle);
+    edge += last;
+    return edge;
+  };
 
   if (!withTitle) {
-    ShowText(display,
-             std::string(1, frame.topLeft) + Repeat(frame.horizontal, inner) + frame.topRight,
-             Text(box.frameForeground, box.frameBackground).At(box.top, box.left));
+    ShowText(display, edgeOf(frame.topLeft, frame.horizontal, inner, frame.topRight),
+             frameStyle.At(box.top, box.left));
   } else {
     const std::string padded = " " + box.title + " ";
     const int d = inner - static_cast<int>(padded.size());
     const int n = d / 2 - 1;
-    ShowText(display,
-             std::string(1, frame.topLeft) + Repeat(frame.horizontal, n) + frame.beforeTitle,
-             Text(box.frameForeground, box.frameBackground).At(box.top, box.left));
+    ShowText(display, edgeOf(frame.topLeft, frame.horizontal, n, frame.beforeTitle),
+             frameStyle.At(box.top, box.left));
     ShowText(display, padded, Text(box.titleForeground, box.titleBackground));
     ShowText(display,
-             std::string(1, frame.afterTitle) + Repeat(frame.horizontal, n + (d % 2 != 0 ? 1 : 0)) +
-                 frame.topRight,
-             Text(box.frameForeground, box.frameBackground));
+             edgeOf(frame.afterTitle, frame.horizontal, n + (d % 2 != 0 ? 1 : 0), frame.topRight),
+             frameStyle);
   }
 
+  const std::string_view side(&frame.vertical, 1);
+  const std::string fill = filled ? Repeat(static_cast<char>(box.fillCharacter), inner) : "";
   for (int row = box.top + 1; row <= box.bottom - 1; ++row) {
-    ShowText(display, std::string(1, frame.vertical),
-             Text(box.frameForeground, box.frameBackground).At(row, box.left));
-    if (filled) {
-      ShowText(display, Repeat(static_cast<char>(box.fillCharacter), inner),
-               Text(box.fillForeground, box.fillBackground));
-    }
-    ShowText(display, std::string(1, frame.vertical),
-             Text(box.frameForeground, box.frameBackground).At(row, box.right));
+    ShowText(display, side, frameStyle.At(row, box.left));
+    if (filled) ShowText(display, fill, Text(box.fillForeground, box.fillBackground));
+    ShowText(display, side, frameStyle.At(row, box.right));
     if (box.shadow) ShadowPiece(display, row, box.right + 1, box.right + 2);
   }
 
-  ShowText(display,
-           std::string(1, frame.bottomLeft) + Repeat(frame.horizontal, inner) + frame.bottomRight,
-           Text(box.frameForeground, box.frameBackground).At(box.bottom, box.left));
+  ShowText(display, edgeOf(frame.bottomLeft, frame.horizontal, inner, frame.bottomRight),
+           frameStyle.At(box.bottom, box.left));
   if (box.shadow) {
     ShadowPiece(display, box.bottom, box.right + 1, box.right + 2);
     ShadowPiece(display, box.bottom + 1, box.left + 2, box.right + 2);
@@ -114,13 +126,13 @@ void DrawBox(Display& display, const Box& box) {
 
 void ClearSpan(Display& display, int row, int column, int count, int background) {
   if (row < 1 || row > 23 || column < 1 || column > 80 || column + count > 80) return;
-  SendClear(display, row, column,
-            AnsiColour(kWhite, background, display.Colour()) + Repeat(' ', count));
+  SendClear(display, row, column, background,
+            std::string_view(kBlankRow.data(), static_cast<std::size_t>(std::max(0, count))));
 }
 
 void ClearToEol(Display& display, int row, int column, int background) {
   if (row < 1 || row > 23 || column < 1 || column > 80) return;
-  SendClear(display, row, column, AnsiColour(kWhite, background, display.Colour()) + "\x1B[0K");
+  SendClear(display, row, column, background, "\x1B[0K");
 }
 
 void SaveScreen(Display& display, ScreenSave& save) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <vector>
 
 #include "platform/system/dos_text.h"
@@ -12,7 +13,6 @@ namespace screen {
 
 namespace {
 
-constexpr std::string_view kEsc = "\x1B";
 constexpr std::string_view kReset = "\x1B[0m";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kLastRow = 23;
@@ -20,11 +20,9 @@ constexpr int kLastCol = 80;
 // The room ShowText keeps for its bytes from one text to the next; a longer text's goes back.
 constexpr std::size_t kKeptTextBytes = 1024;
 
-constexpr std::array<std::string_view, 16> kForeground = {
-    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-constexpr std::array<std::string_view, 8> kBackground = {"40m", "44m", "42m", "46m",
-                                                         "41m", "45m", "43m", "47m"};
+// PC colour numbers to the digit of an ANSI colour (black red green yellow blue magenta cyan
+// white).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct CodeCharacter {
   char ch;
@@ -47,34 +45,116 @@ int CodeColour(char ch) {
   return kCodeColours[static_cast<unsigned char>(ch)];
 }
 
+// One colour sequence, ESC[intensity;3f;4bm, as its three parameters.
+using ColourParams = std::array<int, 3>;
+
+// The colour sequence of a foreground on a background: bright colours (8 to 15) with intensity 1,
+// a foreground out of range as white, a background out of range as black; with colour off
+// every colour is white on black.
+ColourParams ColourOf(int foreground, int background, bool colourOn) {
+  if (!colourOn) return {1, 37, 40};
+  const int fg = (foreground >= 0 && foreground <= 14) ? foreground : 15;
+  const int bg = (background >= 1 && background <= 7) ? background : 0;
+  return {fg >= 8 ? 1 : 0, 30 + kPcToAnsi[static_cast<std::size_t>(fg & 7)],
+          40 + kPcToAnsi[static_cast<std::size_t>(bg)]};
+}
+
 // The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
 // callers have always been sent it: for a dark foreground the reset digit becomes 5
 // (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
 // becomes 5, so the bold of the first copy stays.
-void AppendAnsiColour(std::string& out, int foreground, int background, bool colourOn) {
-  out += kEsc;
-  if (!colourOn) {
-    out += "[1;37;40m";
-    return;
+struct RunColour {
+  int count = 1;
+  std::array<ColourParams, 2> sequences{};
+};
+
+RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn) {
+  RunColour run;
+  run.sequences[0] = ColourOf(foreground, background, colourOn);
+  if (!blink) return run;
+  if (foreground >= 0 && foreground <= 7) {
+    run.sequences[0][0] = 5;
+  } else if (foreground >= 8) {
+    run.sequences[1] = run.sequences[0];
+    run.sequences[1][0] = 5;
+    run.count = 2;
   }
-  out += (foreground >= 0 && foreground <= 14) ? kForeground[foreground] : kForeground[15];
-  out += (background >= 1 && background <= 7) ? kBackground[background] : kBackground[0];
+  return run;
 }
 
-void AppendRunColour(std::string& out, int foreground, int background, bool blink, bool colourOn) {
-  const std::size_t start = out.size();
-  AppendAnsiColour(out, foreground, background, colourOn);
-  if (!blink) return;
-  if (foreground >= 0 && foreground <= 7) {
-    out[start + 2] = '5';
-  } else if (foreground >= 8) {
-    const std::size_t length = out.size() - start;
-    out.append(length, '\0');
-    std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(start), length,
-                out.begin() + static_cast<std::ptrdiff_t>(start + length));
-    out[start + length + 2] = '5';
+// The bytes of the sequences between two runs of text, put together on the stack: a
+// position, colour sequences and resets, handed on in one piece.
+class SequenceBytes {
+ public:
+  // The longest a run's colour can be: a reset and two colour sequences of three numbers of
+  // up to eleven characters (ColourOf's are ten bytes each).
+  static constexpr std::size_t kLongestColour = 4 + 2 * (2 + 3 * 11 + 3);
+
+  // ESC [ row ; column f
+  void Position(int row, int column) {
+    char* at = End();
+    *at++ = '\x1B';
+    *at++ = '[';
+    at = Number(at, row);
+    *at++ = ';';
+    at = Number(at, column);
+    *at++ = 'f';
+    SetEnd(at);
   }
-}
+  // ESC [ p0 ; p1 ; p2 m
+  void Colour(const ColourParams& params) {
+    char* at = End();
+    if (params[0] >= 0 && params[0] <= 9 && params[1] >= 30 && params[1] <= 39 && params[2] >= 40 &&
+        params[2] <= 49) {  // every colour ColourOf makes
+      at = std::copy_n("\x1B[0;30;40m", 10, at);
+      at[-8] = static_cast<char>('0' + params[0]);
+      at[-5] = static_cast<char>('0' + params[1] - 30);
+      at[-2] = static_cast<char>('0' + params[2] - 40);
+      SetEnd(at);
+      return;
+    }
+    *at++ = '\x1B';
+    *at++ = '[';
+    at = Number(at, params[0]);
+    *at++ = ';';
+    at = Number(at, params[1]);
+    *at++ = ';';
+    at = Number(at, params[2]);
+    *at++ = 'm';
+    SetEnd(at);
+  }
+  void Run(const RunColour& run) {
+    for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
+  }
+  void Reset() { SetEnd(std::copy(kReset.begin(), kReset.end(), End())); }
+  void Append(std::string_view bytes) { SetEnd(std::copy(bytes.begin(), bytes.end(), End())); }
+  bool HasRoom(std::size_t bytes) const { return bytes_.size() - size_ >= bytes; }
+  std::string_view View() const { return {bytes_.data(), size_}; }
+  // Appends the bytes to `out` and starts again.
+  void MoveTo(std::string& out) {
+    out.append(bytes_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  // The bytes are written through a local pointer, which the compiler need not reload
+  // after every byte as it would a member.
+  char* End() { return bytes_.data() + size_; }
+  void SetEnd(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+  static char* Number(char* at, int n) {
+    if (n >= 0 && n < 100) {  // every colour parameter, row and column
+      if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
+      *at++ = static_cast<char>('0' + n % 10);
+      return at;
+    }
+    return std::to_chars(at, at + 11, n).ptr;
+  }
+
+  // A position of two numbers of up to eleven characters, then room for the colours and the
+  // text of most pieces of a screen.
+  std::array<char, 160> bytes_;
+  std::size_t size_ = 0;
+};
 
 // Text that BuildTextForms would pass through unchanged behind its colour.
 bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
@@ -82,104 +162,62 @@ bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
   return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
 }
 
-void AppendNumber(std::string& out, int n) {
-  std::array<char, 12> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-  out.append(digits.data(), result.ptr);
-}
+// One piece of a text's coloured form: a run of the text's own bytes, or the colour that
+// the next run is drawn in (ESC[0m first where one colour gives way to another).
+struct Piece {
+  bool isText = false;
+  std::size_t from = 0;  // a run: the text's bytes from..to
+  std::size_t to = 0;
+  bool reset = false;
+  RunColour colour;
 
-// ESC [ row ; column f
-void AppendPosition(std::string& out, int row, int column) {
-  out += "\x1B[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'f';
-}
-
-// One colour sequence at a time, built in the same buffer.
-struct ColourScratch {
-  std::string sequence;
-  std::string_view Run(int foreground, int background, bool blink, bool colourOn) {
-    sequence.clear();
-    AppendRunColour(sequence, foreground, background, blink, colourOn);
-    return sequence;
-  }
+  static Piece Run(std::size_t from, std::size_t to) { return {true, from, to, false, {}}; }
+  static Piece Colour(const RunColour& colour, bool reset) { return {false, 0, 0, reset, colour}; }
 };
 
-// The coloured form under construction: bytes, and for each byte the index of the text
-// character it came from (-1 for bytes of a colour sequence), so code characters are only
-// ever looked for in the text and the plain form drops exactly what the coloured form used.
-struct Marked {
-  std::string bytes;
-  std::vector<int> origin;
+// The coloured form of `text` as pieces. Each pair of code characters, taken from the left
+// and the ones inside a piece too, becomes a reset and the piece's colour before the piece,
+// a reset and the text's colour after it; its "*" (darker) and "%" (blinking) prefixes go
+// with it. A code character without a partner further on is shown as it is. The runs keep
+// the text's order, so a byte before a run's first one is one that was dropped.
+void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
+                  std::vector<Piece>& pieces) {
+  const RunColour base = RunColourOf(style.foreground, style.background, style.blink, colourOn);
+  pieces.clear();
+  pieces.reserve(16);
+  pieces.push_back(Piece::Colour(base, false));
+  if (!text.empty()) pieces.push_back(Piece::Run(0, text.size()));
+  if (!style.colourCodes || style.rawEcho) return;
 
-  void AppendSequence(std::string_view seq) {
-    bytes += seq;
-    origin.insert(origin.end(), seq.size(), -1);
-  }
-  void AppendFrom(const Marked& other, std::size_t from, std::size_t to) {
-    bytes.append(other.bytes, from, to - from);
-    origin.insert(origin.end(), other.origin.begin() + static_cast<std::ptrdiff_t>(from),
-                  other.origin.begin() + static_cast<std::ptrdiff_t>(to));
-  }
-  bool IsText(std::size_t i) const { return i < bytes.size() && origin[i] >= 0; }
-};
+  // The run at `k` gives way at `at` to `colour`; `dropped` bytes from `at` on are gone.
+  const auto split = [&](std::size_t k, std::size_t at, std::size_t dropped,
+                         const RunColour& colour) {
+    const Piece run = pieces[k];
+    std::array<Piece, 3> parts;
+    std::size_t count = 0;
+    if (at > run.from) parts[count++] = Piece::Run(run.from, at);
+    parts[count++] = Piece::Colour(colour, true);
+    if (at + dropped < run.to) parts[count++] = Piece::Run(at + dropped, run.to);
+    pieces[k] = parts[0];
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(k + 1), parts.begin() + 1,
+                  parts.begin() + static_cast<std::ptrdiff_t>(count));
+  };
 
-}  // namespace
-
-std::string AnsiColour(int foreground, int background, bool colourOn) {
-  std::string colour;
-  AppendAnsiColour(colour, foreground, background, colourOn);
-  return colour;
-}
-
-TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
-  // Text without a single code character comes out as it went in, behind its colour: most
-  // text is that, and it needs no marking byte by byte.
-  if (WithoutColourCodes(text, style)) {
-    TextForms forms;
-    forms.coloured.reserve(24 + text.size());
-    AppendRunColour(forms.coloured, style.foreground, style.background, style.blink, colourOn);
-    forms.coloured += text;
-    forms.plain = text;
-    return forms;
-  }
-  ColourScratch colour;
-  Marked coloured;
-  Marked next;
-  coloured.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
-  coloured.bytes.reserve(coloured.bytes.size() + text.size());
-  coloured.bytes += text;
-  for (std::size_t i = 0; i < text.size(); ++i) coloured.origin.push_back(static_cast<int>(i));
-  std::vector<bool> dropped(text.size(), false);
-
-  if (style.colourCodes && !style.rawEcho) {
-    std::size_t p = 0;
-    while (p < coloured.bytes.size()) {
-      const int codeColour = coloured.IsText(p) ? CodeColour(coloured.bytes[p]) : -1;
-      if (codeColour < 0) {
-        ++p;
-        continue;
-      }
-      std::size_t q = p + 1;
-      while (q < coloured.bytes.size() &&
-             !(coloured.IsText(q) && coloured.bytes[q] == coloured.bytes[p])) {
-        ++q;
-      }
-      if (q >= coloured.bytes.size()) {  // no partner: shown as it is
-        ++p;
-        continue;
-      }
-      auto prefixAt = [&](std::size_t back) -> char {
-        if (p < back || !coloured.IsText(p - back)) return '\0';
-        return coloured.bytes[p - back];
-      };
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (!pieces[k].isText) continue;
+    for (std::size_t t = pieces[k].from; t < pieces[k].to; ++t) {
+      const int codeColour = CodeColour(text[t]);
+      if (codeColour < 0) continue;
+      // Bytes dropped further on are closing characters of pairs this one is inside, each
+      // unlike it, so its partner is the next like it in the text.
+      const std::size_t partner = text.find(text[t], t + 1);
+      if (partner == std::string_view::npos) continue;  // no partner: shown as it is
+      const std::size_t from = pieces[k].from;
+      const char one = t >= from + 1 ? text[t - 1] : '\0';
+      const char two = t >= from + 2 ? text[t - 2] : '\0';
       bool darker = false;
       bool segmentBlinks = false;
       std::size_t prefixLength = 0;
-      const char one = prefixAt(1);
-      const char two = prefixAt(2);
       if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
         darker = segmentBlinks = true;
         prefixLength = 2;
@@ -191,32 +229,63 @@ TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool col
         prefixLength = 1;
       }
       const int segmentColour = darker ? codeColour - 8 : codeColour;
-      for (std::size_t k = p - prefixLength; k <= p; ++k) dropped[coloured.origin[k]] = true;
-      dropped[coloured.origin[q]] = true;
-
-      // The next form is built in the buffers of the one before last, so a text of many
-      // pairs allocates only while its form grows.
-      next.bytes.clear();
-      next.origin.clear();
-      const std::size_t start = p - prefixLength;
-      next.AppendFrom(coloured, 0, start);
-      next.AppendSequence(kReset);
-      next.AppendSequence(colour.Run(segmentColour, style.background, segmentBlinks, colourOn));
-      next.AppendFrom(coloured, p + 1, q);
-      next.AppendSequence(kReset);
-      next.AppendSequence(colour.Run(style.foreground, style.background, style.blink, colourOn));
-      next.AppendFrom(coloured, q + 1, coloured.bytes.size());
-      std::swap(coloured, next);
-      p = start;  // pairs inside the segment are processed too
+      std::size_t m = k;
+      while (!(pieces[m].isText && partner < pieces[m].to)) ++m;
+      split(m, partner, 1, base);
+      const std::size_t before = t - prefixLength > from ? 1 : 0;
+      split(k, t - prefixLength, prefixLength + 1,
+            RunColourOf(segmentColour, style.background, segmentBlinks, colourOn));
+      k += before;  // the new colour piece; the loop goes on with the run after it
+      break;
     }
   }
+}
 
-  TextForms forms;
-  forms.coloured = std::move(coloured.bytes);
-  forms.plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!dropped[i]) forms.plain += text[i];
+// Appends the coloured form after the sequences `pending` holds (a position, say); the ones
+// that follow the last run are left in it.
+void AppendColoured(std::string& out, SequenceBytes& pending, std::string_view text,
+                    std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    if (piece.isText) {
+      const std::string_view run = text.substr(piece.from, piece.to - piece.from);
+      if (pending.HasRoom(run.size() + SequenceBytes::kLongestColour)) {
+        pending.Append(run);  // a short run goes with its sequences
+      } else {
+        pending.MoveTo(out);
+        out.append(run);
+      }
+      continue;
+    }
+    if (!pending.HasRoom(SequenceBytes::kLongestColour)) pending.MoveTo(out);
+    if (piece.reset) pending.Reset();
+    pending.Run(piece.colour);
   }
+}
+
+void AppendPlain(std::string& out, std::string_view text, std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    if (piece.isText) out.append(text.substr(piece.from, piece.to - piece.from));
+  }
+}
+
+}  // namespace
+
+std::string AnsiColour(int foreground, int background, bool colourOn) {
+  SequenceBytes sequence;
+  sequence.Colour(ColourOf(foreground, background, colourOn));
+  return std::string(sequence.View());
+}
+
+TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
+  std::vector<Piece> pieces;
+  ColourPieces(text, style, colourOn, pieces);
+  TextForms forms;
+  forms.coloured.reserve(24 + text.size());
+  SequenceBytes pending;
+  AppendColoured(forms.coloured, pending, text, pieces);
+  pending.MoveTo(forms.coloured);
+  forms.plain.reserve(text.size());
+  AppendPlain(forms.plain, text, pieces);
   return forms;
 }
 
@@ -241,16 +310,91 @@ void KeepWindowHidden(Display& display) {
   display.keepingHidden = true;
 }
 
-void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+namespace {
+
+// Gives the local console's screen, and the hidden copy of the call's window while one is
+// kept, the same drawing: `draw(screen, driver)`.
+template <typename Draw>
+void DrawOnLocalScreens(Display& display, Draw draw) {
   // A local display that went off without being told is kept from here on.
   if (!display.LocalShown()) KeepWindowHidden(display);
-  if (display.keepingHidden) {
-    display.hidden.SetCursor(row, column);
-    display.hiddenCons.Write(bytes);
-  }
+  if (display.keepingHidden) draw(display.hidden, display.hiddenCons);
   if (!display.LocalShown()) return;
-  display.Local().SetCursor(row, column);
-  display.consoleAnsi.Write(bytes);
+  draw(display.Local(), display.consoleAnsi);
+}
+
+// The local copy of a shown text: the bytes the console's driver is given at (row, column),
+// and, when those are known to be no more than a position at (row, column), the pieces of
+// `source` and a reset, those pieces, so a driver between sequences is given them straight,
+// as it would have read them from the bytes.
+struct LocalText {
+  int row = 1;
+  int column = 1;
+  std::string_view bytes;
+  bool inPieces = false;
+  std::span<const Piece> pieces;
+  std::string_view source;
+  bool reset = false;
+  // No bytes were put together: they are the pieces' (no position before them).
+  bool bytesFromPieces = false;
+
+  std::string PiecesBytes() const {
+    std::string out;
+    SequenceBytes pending;
+    AppendColoured(out, pending, source, pieces);
+    if (reset) pending.Reset();
+    pending.MoveTo(out);
+    return out;
+  }
+};
+
+constexpr std::array<int, 1> kResetParams = {0};
+
+void DrawLocalText(Display& display, const LocalText& text) {
+  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
+    screen.SetCursor(text.row, text.column);
+    if (!text.inPieces || !driver.Idle()) {
+      driver.Write(text.bytesFromPieces ? std::string_view(text.PiecesBytes()) : text.bytes);
+      return;
+    }
+    // The position sequence would put the cursor where it already is.
+    for (const Piece& piece : text.pieces) {
+      if (piece.isText) {
+        driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
+        continue;
+      }
+      if (piece.reset) driver.SelectGraphics(kResetParams);
+      for (int i = 0; i < piece.colour.count; ++i) {
+        driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
+      }
+    }
+    if (text.reset) driver.SelectGraphics(kResetParams);
+  });
+}
+
+}  // namespace
+
+void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
+  LocalText text;
+  text.row = row;
+  text.column = column;
+  text.bytes = bytes;
+  DrawLocalText(display, text);
+}
+
+void WriteLocalInColour(Display& display, int row, int column, int foreground, int background,
+                        std::string_view text) {
+  const std::array<Piece, 2> pieces = {
+      Piece::Colour(RunColourOf(foreground, background, false, display.Colour()), false),
+      Piece::Run(0, text.size())};
+  LocalText local;
+  local.row = row;
+  local.column = column;
+  local.pieces = pieces;
+  local.source = text;
+  local.inPieces = platform::AnsiDriver::AllGlyphs(text);
+  local.bytesFromPieces = true;
+  DrawLocalText(display, local);
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
@@ -299,39 +443,63 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   const std::string_view text = style.caseMode == 1 || style.caseMode == -1 ? cased : textIn;
 
   const bool colourOn = display.Colour();
-  // Most text has no colour codes: its plain form is the text itself, its coloured form the
-  // run's colour before it, both built straight into the output.
+  // Most text has no colour codes: one colour, then the text itself.
+  const std::array<Piece, 2> uncoded = {
+      Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn), false),
+      Piece::Run(0, text.size())};
+  std::vector<Piece> codedPieces;
+  std::span<const Piece> pieces = uncoded;
   const bool coded = !WithoutColourCodes(text, style);
-  TextForms forms;
-  if (coded) forms = BuildTextForms(text, style, colourOn);
-  const std::string_view plain = coded ? std::string_view(forms.plain) : text;
+  if (coded) {
+    ColourPieces(text, style, colourOn, codedPieces);
+    pieces = codedPieces;
+  }
+  std::string plainBytes;
+  if (coded && !(display.Ansi() && colourOn)) AppendPlain(plainBytes, text, pieces);
+  std::size_t plainLength = text.size();
+  if (coded) {
+    plainLength = 0;
+    for (const Piece& piece : pieces) plainLength += piece.to - piece.from;
+  }
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
-  if (style.centre && plain.size() <= 80) {
-    const int room = 80 - static_cast<int>(plain.size());
+  if (style.centre && plainLength <= 80) {
+    const int room = 80 - static_cast<int>(plainLength);
     column = static_cast<std::int16_t>(room < 2 ? 1 : room / 2);
   }
 
+  // The caller's bytes: position, the coloured form or the plain one, reset; or the plain
+  // form alone. The local copy is the same bytes, or the pieces they are made of.
+  LocalText local;
+  local.row = row;
+  local.column = column;
+  const std::array<Piece, 1> plainPiece = {Piece::Run(0, plainLength)};
+  if (display.Ansi() && colourOn) {
+    local.pieces = pieces;
+    local.source = text;
+  } else {
+    local.pieces = plainPiece;
+    local.source = coded ? std::string_view(plainBytes) : text;
+  }
   std::string& output = display.textBytes;
   output.clear();
   if (display.Ansi()) {
-    output.reserve(48 + (coded ? forms.coloured.size() : text.size()));
-    AppendPosition(output, row, column);
-    if (!colourOn) {
-      output += plain;
-    } else if (coded) {
-      output += forms.coloured;
-    } else {
-      AppendRunColour(output, style.foreground, style.background, style.blink, colourOn);
-      output += text;
-    }
-    output += kReset;
+    SequenceBytes pending;
+    pending.Position(row, column);
+    output.reserve(16 + 24 * pieces.size() + text.size() + kReset.size() + 1);
+    AppendColoured(output, pending, local.source, local.pieces);
+    if (!pending.HasRoom(kReset.size())) pending.MoveTo(output);
+    pending.Reset();
+    pending.MoveTo(output);
+    local.reset = true;
   } else {
-    output = plain;
+    output = local.source;
   }
+  local.inPieces = platform::AnsiDriver::AllGlyphs(local.source);
+  local.bytes = output;
 
-  WriteLocal(display, row, column, output);
+  DrawLocalText(display, local);
   if (display.Remote()) {
     if (style.beep) output += '\a';
     SendToCaller(display, output);
@@ -339,7 +507,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   if (output.capacity() > kKeptTextBytes) std::string().swap(output);
 
   column = static_cast<std::int16_t>(
-      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plain.size()));
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plainLength));
   if (style.newLine) NewLines(display, 1);
   display.Local().SetAttribute(0x0F);
 }

@@ -38,6 +38,10 @@ void NewLines(Display& display, int count);
 // the call is local, the local copy to the console device unless the local display is off.
 void SendToCaller(Display& display, std::string_view bytes);
 void WriteLocal(Display& display, int row, int column, std::string_view bytes);
+// WriteLocal of AnsiColour(foreground, background, the colour switch) followed by `text`; a
+// driver between sequences is handed the colour and the text as they are, not as bytes.
+void WriteLocalInColour(Display& display, int row, int column, int foreground, int background,
+                        std::string_view text);
 // Starts keeping the call's window in memory, a copy of the console's as it is now, for the
 // time the console does not show the call; the door kit calls it before the local display
 // goes off and its screen is cleared. The copy gets every write to the window until the

@@ -250,6 +250,158 @@ TEST_F(RemoteCall, LocalScreenMirrorsTheCaller) {
   }
 }
 
+// What a console driver and its screen show of the state they are in: every cell, the
+// cursor and the colour, then what the driver makes of bytes that would finish a sequence
+// left open, draw in its pen and go back to its saved cursor.
+void ExpectSameConsole(platform::TextScreen& got, platform::AnsiDriver& gotDriver,
+                       platform::TextScreen& want, platform::AnsiDriver& wantDriver) {
+  for (int probe = 0; probe < 2; ++probe) {
+    for (int row = 1; row <= platform::TextScreen::kRows; ++row) {
+      for (int col = 1; col <= platform::TextScreen::kCols; ++col) {
+        ASSERT_EQ(got.At(row, col), want.At(row, col))
+            << "row " << row << " col " << col << (probe ? " after the probe" : "");
+      }
+    }
+    ASSERT_EQ(got.CursorRow(), want.CursorRow());
+    ASSERT_EQ(got.CursorCol(), want.CursorCol());
+    ASSERT_EQ(gotDriver.Attribute(), wantDriver.Attribute());
+    const std::string_view bytes = "5;7mP\x1B[uQ\x1B[2mR";
+    gotDriver.Write(bytes);
+    wantDriver.Write(bytes);
+  }
+}
+
+// The states an earlier write can leave the console's driver in: between sequences in a
+// colour of its own with a saved cursor, or part-way into a sequence.
+const std::string_view kEarlierWrites[] = {
+    "", "\x1B[7;5;32m", "\x1B[8;44m", "\x1B[3;70s\x1B[1m", "\x1B", "\x1B[1;4", "\x1B[?2", "\x1B[3"};
+
+// A screen with something on every row, so that a scroll shows.
+void FillScreen(platform::TextScreen& screen) {
+  screen.ClearRows(1, 25, 0x07);
+  for (int row = 1; row <= 25; ++row) {
+    screen.PutRun(row, 1, "row " + std::to_string(row) + " of what was there",
+                  static_cast<std::uint8_t>(row));
+  }
+  screen.SetCursor(12, 40);
+}
+
+// The local copy of a text is drawn from the pieces it is made of wherever the driver would
+// read no more than those from the bytes; the console (and the hidden copy of the window)
+// must end up as the driver reading the caller's bytes leaves it.
+TEST_F(RemoteCall, LocalCopyIsWhatTheDriverDrawsFromTheBytes) {
+  struct Placed {
+    std::string text;
+    int row;
+    int column;
+  };
+  const Placed texts[] = {
+      {"Hello", 5, 10},
+      {"Hello {World{!", 6, 3},
+      {"%*{b{*%{c{ *{d{ %{e{", 7, 1},
+      {"{a@b{c@ `1`", 8, 20},
+      {std::string(30, 'x'), 9, 60},            // wraps onto the next row
+      {std::string(25, 'y') + "{z{", 23, 70},   // wraps at the window's bottom: scrolls
+      {std::string(80, '\xDB'), 3, 1},          // column 80 written: the cursor wraps
+      {"tab\there cr\rlf\nbs\bbel\a", 10, 5},   // controls the driver acts on
+      {"esc \x1B[2J in it", 11, 5},             // a sequence of the text's own
+      {"\x01\x02\x7F\xB3\xFF glyphs", 12, 75},  // glyphs below 32 and above 127
+      {"", 13, 13},
+  };
+  const TextStyle styles[] = {
+      Text(kYellow, kBlue),
+      Text(kRed, kGreen).Blinking(),
+      Text(kLightBlue).Blinking(),
+      Text(-3, 9).Blinking(),
+      Text(20, kCyan),
+      Text(kLightGrey, kBlue).Coded(),
+      Text(kBrown).Coded().Blinking(),
+      Text(kWhite, kRed).Coded().Raw(),
+      Text(kLightCyan).Centred(),
+      Text(kYellow).Coded().Cased(1),
+  };
+  for (const int ansi : {-1, 0}) {
+    for (const int colour : {-1, 0}) {
+      for (const int shown : {-1, 0}) {
+        for (const std::string_view earlier : kEarlierWrites) {
+          for (const TextStyle& style : styles) {
+            for (const Placed& placed : texts) {
+              // Without ANSI the caller's bytes say nothing of the place; a centred text's
+              // is not the style's.
+              if (ansi == 0 && style.centre) continue;
+              SCOPED_TRACE(::testing::Message()
+                           << "text \"" << placed.text << "\" fg " << style.foreground << " bg "
+                           << style.background << (style.blink ? " blink" : "")
+                           << (style.colourCodes ? " coded" : "") << (style.rawEcho ? " raw" : "")
+                           << (style.centre ? " centred" : "") << " ansi " << ansi << " colour "
+                           << colour << " shown " << shown << " after \"" << earlier << "\"");
+              ansiFlag = static_cast<std::int16_t>(ansi);
+              colourFlag = static_cast<std::int16_t>(colour);
+              localDisplay = static_cast<std::int16_t>(shown);
+              Display call(machine.port, machine.console,
+                           {localMode, localDisplay, ansiFlag, colourFlag});
+              FillScreen(local());
+              call.consoleAnsi.Write(earlier);
+              platform::TextScreen want = local();
+              platform::AnsiDriver wantDriver(want);
+              wantDriver.CopyStateFrom(call.consoleAnsi);
+
+              ShowText(call, placed.text, style.At(placed.row, placed.column));
+              const std::string received = line.Received();
+              int row = placed.row;
+              int column = placed.column;
+              if (ansi != 0) {  // ESC [ row ; column f
+                const std::size_t semicolon = received.find(';');
+                row = std::stoi(received.substr(2, semicolon - 2));
+                column = std::stoi(received.substr(semicolon + 1));
+              }
+              want.SetCursor(row, column);
+              wantDriver.Write(received);
+
+              if (shown != 0) {
+                ExpectSameConsole(local(), call.consoleAnsi, want, wantDriver);
+              } else {
+                ASSERT_TRUE(call.keepingHidden);
+                ExpectSameConsole(call.hidden, call.hiddenCons, want, wantDriver);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A clear's local copy: its colour and its blanks (or its erase) as the driver reads them.
+TEST_F(RemoteCall, LocalCopyInColourIsWhatTheDriverDrawsFromTheBytes) {
+  const std::string_view texts[] = {"                    ", "\x1B[0K", "a\tb", ""};
+  for (const int colour : {-1, 0}) {
+    for (const int background : {kBlack, kRed, 9, -1}) {
+      for (const std::string_view earlier : kEarlierWrites) {
+        for (const std::string_view text : texts) {
+          SCOPED_TRACE(::testing::Message()
+                       << "text \"" << text << "\" bg " << background << " colour " << colour
+                       << " after \"" << earlier << "\"");
+          colourFlag = static_cast<std::int16_t>(colour);
+          Display call(machine.port, machine.console,
+                       {localMode, localDisplay, ansiFlag, colourFlag});
+          FillScreen(local());
+          call.consoleAnsi.Write(earlier);
+          platform::TextScreen want = local();
+          platform::AnsiDriver wantDriver(want);
+          wantDriver.CopyStateFrom(call.consoleAnsi);
+
+          WriteLocalInColour(call, 21, 70, kWhite, background, text);
+          want.SetCursor(21, 70);
+          wantDriver.Write(AnsiColour(kWhite, background, colour != 0) + std::string(text));
+          ExpectSameConsole(local(), call.consoleAnsi, want, wantDriver);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(line.Received(), "") << "the local copy is never sent";
+}
+
 TEST(TextForms, PlainFormAgreesWithWhatIsShown) {
   struct Case {
     std::string text;

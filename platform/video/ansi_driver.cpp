@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -13,8 +14,6 @@ namespace platform {
 
 namespace {
 constexpr std::uint8_t kEsc = 0x1B;
-// ANSI colour order (black red green yellow blue magenta cyan white) to PC colour numbers.
-constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The controls ANSI.SYS acts on; every other byte below 32 is drawn as its glyph.
 constexpr bool IsControl(std::uint8_t b) {
   return b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == '\t';
@@ -67,31 +66,13 @@ struct AnsiDriver::Handlers {
   }
   static void SelectGraphics(AnsiDriver& d) {
     int count = std::max(d.ParamCount(), 1);  // ESC[m is ESC[0m
-    for (int i = 0; i < count; ++i) SetRendition(d.pen_, d.Param(i, 0));
+    for (int i = 0; i < count; ++i) d.pen_.Apply(d.Param(i, 0));
   }
   static void SaveCursor(AnsiDriver& d) {
     d.savedRow_ = d.screen_.CursorRow();
     d.savedCol_ = d.screen_.CursorCol();
   }
   static void RestoreCursor(AnsiDriver& d) { d.screen_.SetCursor(d.savedRow_, d.savedCol_); }
-
-  static void SetRendition(Pen& pen, int n) {
-    if (n == 0) {
-      pen = Pen{};
-    } else if (n == 1) {
-      pen.bold = true;
-    } else if (n == 5) {
-      pen.blink = true;
-    } else if (n == 7) {
-      pen.reverse = true;
-    } else if (n == 8) {
-      pen.concealed = true;
-    } else if (n >= 30 && n <= 37) {
-      pen.fg = kAnsiToPc[n - 30];
-    } else if (n >= 40 && n <= 47) {
-      pen.bg = kAnsiToPc[n - 40];
-    }  // anything else ANSI.SYS passes over
-  }
 
   struct Entry {
     char final;
@@ -119,6 +100,25 @@ struct AnsiDriver::Handlers {
 };
 
 AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
+
+bool AnsiDriver::AllGlyphs(std::string_view bytes) {
+  const auto glyph = [](char b) { return IsGlyph(static_cast<std::uint8_t>(b)); };
+  // ESC and the controls are all below 32, so eight bytes none of which is below 32 are all
+  // glyphs; only a word that holds such a byte is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (((word - kOnes * 0x20) & ~word & kHighBits) != 0 &&
+        !std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(i + 8), glyph)) {
+      return false;
+    }
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), glyph);
+}
 
 void AnsiDriver::CopyStateFrom(const AnsiDriver& other) {
   parse_ = other.parse_;

@@ -4,7 +4,9 @@
 // split across writes are carried over; malformed input is bounded and never grows memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/video/text_screen.h"
@@ -21,6 +23,24 @@ class AnsiDriver {
   // The attribute text is drawn in. Like ANSI.SYS the driver keeps its own colour from one
   // write to the next; it starts as light grey on black.
   std::uint8_t Attribute() const;
+
+  // Between sequences: the next byte written is text or a control, not part of a sequence.
+  // The parameter table of the last sequence is dead here (the next sequence starts a new
+  // one), so the calls below leave the driver as Write would have left it.
+  bool Idle() const { return parse_ == Parse::kGround; }
+  // Whether Write draws every one of `bytes` as it is while Idle: none is ESC or a control.
+  static bool AllGlyphs(std::string_view bytes);
+  // While Idle, does what Write does with "ESC[" p1 ";" p2 ... "m": each parameter in turn,
+  // read as Write reads one (saturated at kMaxParamValue, those past kMaxParams dropped); no
+  // parameter at all is ESC[0m. For a writer that knows its sequences and skips the bytes.
+  void SelectGraphics(std::span<const int> params) {
+    if (params.empty()) pen_.Apply(0);
+    const std::size_t count = std::min(params.size(), static_cast<std::size_t>(kMaxParams));
+    for (std::size_t i = 0; i < count; ++i) pen_.Apply(std::clamp(params[i], 0, kMaxParamValue));
+  }
+  // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
+  // colour, wrapping as soon as column 80 is written and scrolling the window.
+  void DrawGlyphs(std::string_view glyphs) { PrintRun(glyphs); }
 
   // Takes over another driver's state (its colour, its saved cursor, a sequence it is in the
   // middle of), so that this one goes on drawing as that one would.
@@ -44,6 +64,51 @@ class AnsiDriver {
     bool blink = false;
     bool reverse = false;
     bool concealed = false;
+
+    // What SGR parameter n does; ANSI.SYS passes over any it does not know.
+    void Apply(int n) {
+      // ANSI colour order (black red green yellow blue magenta cyan white) to PC colours.
+      constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+      switch (n) {
+        case 0:
+          *this = Pen{};
+          break;
+        case 1:
+          bold = true;
+          break;
+        case 5:
+          blink = true;
+          break;
+        case 7:
+          reverse = true;
+          break;
+        case 8:
+          concealed = true;
+          break;
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+          fg = kAnsiToPc[n - 30];
+          break;
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+          bg = kAnsiToPc[n - 40];
+          break;
+        default:
+          break;
+      }
+    }
   };
 
   void Ground(std::uint8_t b);

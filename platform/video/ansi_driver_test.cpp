@@ -292,6 +292,71 @@ TEST(AnsiDriver, RunsOfTextDrawTheSameWholeAndByteByByte) {
   }
 }
 
+// A writer that knows its text holds only glyphs hands them over without the bytes being
+// looked at again: ESC and the five controls are all that is not a glyph, wherever in the
+// text they stand.
+TEST(AnsiDriver, AllGlyphsFindsEveryByteThatIsNot) {
+  EXPECT_TRUE(AnsiDriver::AllGlyphs(""));
+  EXPECT_TRUE(AnsiDriver::AllGlyphs("plain text of more than eight bytes"));
+  std::string everyGlyph;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x1B && b != '\r' && b != '\n' && b != '\b' && b != '\a' && b != '\t') {
+      everyGlyph += static_cast<char>(b);
+    }
+  }
+  EXPECT_TRUE(AnsiDriver::AllGlyphs(everyGlyph)) << "bytes below 32 and above 127 are glyphs";
+  for (const char other : {'\x1B', '\r', '\n', '\b', '\a', '\t'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, '\x01');
+      text[at] = other;
+      EXPECT_FALSE(AnsiDriver::AllGlyphs(text))
+          << "byte " << static_cast<int>(other) << " at " << at;
+      EXPECT_FALSE(AnsiDriver::AllGlyphs(std::string_view(text).substr(0, at + 1)))
+          << "byte " << static_cast<int>(other) << " last of " << at + 1;
+    }
+  }
+}
+
+// SelectGraphics is ESC[...m without the bytes: the same parameters, read as Write reads
+// them, give the same pen.
+TEST(AnsiDriver, SelectGraphicsDoesWhatTheSequenceDoes) {
+  struct Case {
+    std::string sequence;
+    std::vector<int> params;
+  };
+  std::string seventeen = "\x1B[";
+  std::vector<int> seventeenParams;
+  for (int i = 0; i < 16; ++i) {
+    seventeen += "1;";
+    seventeenParams.push_back(1);
+  }
+  seventeen += "31m";  // the seventeenth is dropped
+  seventeenParams.push_back(31);
+  const Case cases[] = {
+      {"\x1B[0;37;46m", {0, 37, 46}}, {"\x1B[1;33;44m", {1, 33, 44}},
+      {"\x1B[5;31;40m", {5, 31, 40}}, {"\x1B[m", {}},
+      {"\x1B[7;8m", {7, 8}},          {"\x1B[32;99999;1m", {32, 99999, 1}},
+      {"\x1B[44;0;35m", {44, 0, 35}}, {seventeen, seventeenParams},
+  };
+  for (const std::string_view before : {"", "\x1B[1;5;7;33;42m"}) {
+    for (const Case& c : cases) {
+      TextScreen parsedScreen;
+      AnsiDriver parsed(parsedScreen);
+      parsed.Write(before);
+      parsed.Write(c.sequence);
+      TextScreen givenScreen;
+      AnsiDriver given(givenScreen);
+      given.Write(before);
+      ASSERT_TRUE(given.Idle());
+      given.SelectGraphics(c.params);
+      EXPECT_EQ(given.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+      given.Write("\x1B[8mx");  // concealed shows what reverse did
+      parsed.Write("\x1B[8mx");
+      EXPECT_EQ(given.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+    }
+  }
+}
+
 TEST(AnsiDriverHostile, ParametersBeyondTheCapAreDropped) {
   TextScreen screen;
   AnsiDriver driver(screen);

@@ -4,6 +4,8 @@
 #include "platform/video/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -35,7 +37,22 @@ void TextScreen::PutRun(int row, int col, std::string_view chars, std::uint8_t a
   }
   const std::size_t count = std::min(chars.size(), static_cast<std::size_t>(kCols - col + 1));
   Cell* cell = cells_.data() + Index(row, col);
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
+    // Four cells at a time: four characters spread to the low bytes of four 16-bit cells,
+    // the attribute in every high byte.
+    const std::uint64_t attributes = 0x0100010001000100 * std::uint64_t{attr};
+    for (; i + 4 <= count; i += 4) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, chars.data() + i, sizeof four);
+      std::uint64_t spread = four;
+      spread = (spread | spread << 16) & 0x0000FFFF0000FFFF;
+      spread = (spread | spread << 8) & 0x00FF00FF00FF00FF;
+      spread |= attributes;
+      std::memcpy(static_cast<void*>(cell + i), &spread, sizeof spread);
+    }
+  }
+  for (; i < count; ++i) {
     cell[i] = Cell{static_cast<std::uint8_t>(chars[i]), attr};
   }
 }
@@ -49,11 +66,6 @@ void TextScreen::ClearToRowEnd(int row, int col, std::uint8_t attr) {
 
 Cell TextScreen::At(int row, int col) const {
   return OnScreen(row, col) ? cells_[Index(row, col)] : Cell{};
-}
-
-void TextScreen::SetCursor(int row, int col) {
-  cursorRow_ = std::clamp(row, 1, kRows);
-  cursorCol_ = std::clamp(col, 1, kCols);
 }
 
 void TextScreen::SetWindow(int top, int bottom) {

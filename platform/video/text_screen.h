@@ -37,7 +37,10 @@ class TextScreen {
 
   int CursorRow() const { return cursorRow_; }
   int CursorCol() const { return cursorCol_; }
-  void SetCursor(int row, int col);  // clamped to the screen
+  void SetCursor(int row, int col) {  // clamped to the screen
+    cursorRow_ = row < 1 ? 1 : (row > kRows ? kRows : row);
+    cursorCol_ = col < 1 ? 1 : (col > kCols ? kCols : col);
+  }
   bool CursorVisible() const { return cursorVisible_; }
   void ShowCursor(bool visible) { cursorVisible_ = visible; }
 
