@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -141,11 +142,29 @@ class SequenceBytes {
   // after every byte as it would a member.
   char* End() { return bytes_.data() + size_; }
   void SetEnd(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+  // The digits of 0 to 99, every colour parameter, row and column: two bytes are copied
+  // and the end moved past the ones the number has (the room a number can take is kept).
+  struct Digits {
+    std::array<char, 2> bytes;
+    std::uint8_t length;
+  };
+  static constexpr std::array<Digits, 100> kDigits = [] {
+    std::array<Digits, 100> table{};
+    for (int n = 0; n < 100; ++n) {
+      Digits& digits = table[static_cast<std::size_t>(n)];
+      if (n < 10) {
+        digits = {{static_cast<char>('0' + n), '0'}, 1};
+      } else {
+        digits = {{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}, 2};
+      }
+    }
+    return table;
+  }();
   static char* Number(char* at, int n) {
-    if (n >= 0 && n < 100) {  // every colour parameter, row and column
-      if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
-      *at++ = static_cast<char>('0' + n % 10);
-      return at;
+    if (static_cast<unsigned>(n) < kDigits.size()) {
+      const Digits& digits = kDigits[static_cast<std::size_t>(n)];
+      std::memcpy(at, digits.bytes.data(), digits.bytes.size());
+      return at + digits.length;
     }
     return std::to_chars(at, at + 11, n).ptr;
   }
@@ -372,6 +391,41 @@ void DrawLocalText(Display& display, const LocalText& text) {
   });
 }
 
+// ShowText of an empty text, at the place its style gives: the caller is sent the position,
+// the colour (with colour on) and the reset, which leave the driver in its first colour; what
+// ShowText does with a text's pieces comes to no more than that.
+void ShowNothing(Display& display, const TextStyle& style) {
+  const int row = std::clamp<int>(display.cursorRow, 1, kLastRow);
+  int column = std::clamp<int>(display.cursorCol, 1, kLastCol);
+  if (style.centre) column = 40;
+  display.cursorRow = static_cast<std::int16_t>(row);
+  display.cursorCol = static_cast<std::int16_t>(column);
+
+  SequenceBytes bytes;
+  const bool ansi = display.Ansi();
+  if (ansi) {
+    bytes.Position(row, column);
+    if (display.Colour()) {
+      bytes.Run(RunColourOf(style.foreground, style.background, style.blink, true));
+    }
+    bytes.Reset();
+  }
+  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
+    screen.SetCursor(row, column);
+    if (!driver.Idle()) {
+      driver.Write(bytes.View());
+    } else if (ansi) {
+      driver.SelectGraphics(kResetParams);
+    }
+  });
+  if (display.Remote()) {
+    if (style.beep) bytes.Append("\a");
+    SendToCaller(display, bytes.View());
+  }
+  if (style.newLine) NewLines(display, 1);
+  display.Local().SetAttribute(0x0F);
+}
+
 }  // namespace
 
 void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
@@ -432,6 +486,11 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   if (style.row != 0) row = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
   if (style.column != 0) {
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
+  }
+
+  if (textIn.empty()) {
+    ShowNothing(display, style);
+    return;
   }
 
   std::string cased;
