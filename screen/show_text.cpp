@@ -391,37 +391,74 @@ void DrawLocalText(Display& display, const LocalText& text) {
   });
 }
 
-// ShowText of an empty text, at the place its style gives: the caller is sent the position,
-// the colour (with colour on) and the reset, which leave the driver in its first colour; what
-// ShowText does with a text's pieces comes to no more than that.
-void ShowNothing(Display& display, const TextStyle& style) {
+// ShowText of a text without colour codes in its own case (most of a screen's): its bytes
+// are the position, its one colour, the text and the reset, put together on the stack while
+// they fit, and a driver between sequences is handed the colour and the text as they are.
+void ShowUncoded(Display& display, std::string_view text, const TextStyle& style) {
   const int row = std::clamp<int>(display.cursorRow, 1, kLastRow);
   int column = std::clamp<int>(display.cursorCol, 1, kLastCol);
-  if (style.centre) column = 40;
+  if (style.centre && text.size() <= 80) {
+    const int room = 80 - static_cast<int>(text.size());
+    column = room < 2 ? 1 : room / 2;
+  }
   display.cursorRow = static_cast<std::int16_t>(row);
   display.cursorCol = static_cast<std::int16_t>(column);
 
-  SequenceBytes bytes;
   const bool ansi = display.Ansi();
+  const bool coloured = ansi && display.Colour();
+  RunColour colour;
+  if (coloured) colour = RunColourOf(style.foreground, style.background, style.blink, true);
+  SequenceBytes pending;
+  std::string& output = display.textBytes;
+  bool inPending = false;
+  std::string_view bytes = text;
   if (ansi) {
-    bytes.Position(row, column);
-    if (display.Colour()) {
-      bytes.Run(RunColourOf(style.foreground, style.background, style.blink, true));
+    pending.Position(row, column);
+    if (coloured) pending.Run(colour);
+    if (pending.HasRoom(text.size() + kReset.size() + 1)) {  // and a bell
+      pending.Append(text);
+      pending.Reset();
+      bytes = pending.View();
+      inPending = true;
+    } else {
+      output.clear();
+      pending.MoveTo(output);
+      output.append(text);
+      output.append(kReset);
+      bytes = output;
     }
-    bytes.Reset();
   }
+
+  const bool glyphs = platform::AnsiDriver::AllGlyphs(text);
   DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
     screen.SetCursor(row, column);
-    if (!driver.Idle()) {
-      driver.Write(bytes.View());
-    } else if (ansi) {
-      driver.SelectGraphics(kResetParams);
+    if (!glyphs || !driver.Idle()) {
+      driver.Write(bytes);
+      return;
     }
+    for (int i = 0; i < (coloured ? colour.count : 0); ++i) {
+      driver.SelectGraphics(colour.sequences[static_cast<std::size_t>(i)]);
+    }
+    driver.DrawGlyphs(text);
+    if (ansi) driver.SelectGraphics(kResetParams);
   });
   if (display.Remote()) {
-    if (style.beep) bytes.Append("\a");
-    SendToCaller(display, bytes.View());
+    if (style.beep) {
+      if (inPending) {
+        pending.Append("\a");
+        bytes = pending.View();
+      } else {
+        if (!ansi) output.assign(text);
+        output += '\a';
+        bytes = output;
+      }
+    }
+    SendToCaller(display, bytes);
   }
+  if (output.capacity() > kKeptTextBytes) std::string().swap(output);
+
+  display.cursorCol = static_cast<std::int16_t>(
+      std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + text.size()));
   if (style.newLine) NewLines(display, 1);
   display.Local().SetAttribute(0x0F);
 }
@@ -488,8 +525,8 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
-  if (textIn.empty()) {
-    ShowNothing(display, style);
+  if (style.caseMode != 1 && style.caseMode != -1 && WithoutColourCodes(textIn, style)) {
+    ShowUncoded(display, textIn, style);
     return;
   }
 
