@@ -5,9 +5,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/video/text_screen.h"
 
@@ -36,7 +38,16 @@ class AnsiDriver {
   void SelectGraphics(std::span<const int> params) {
     if (params.empty()) pen_.Apply(0);
     const std::size_t count = std::min(params.size(), static_cast<std::size_t>(kMaxParams));
-    for (std::size_t i = 0; i < count; ++i) pen_.Apply(std::clamp(params[i], 0, kMaxParamValue));
+    for (std::size_t i = 0; i < count; ++i) pen_.Apply(Saturated(params[i]));
+  }
+  // The same for a sequence of a known number of parameters, taken one after another.
+  template <std::size_t N>
+  void SelectGraphics(const std::array<int, N>& params) {
+    static_assert(N >= 1 && N <= kMaxParams);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (pen_.Apply(Saturated(params[I])), ...);
+    }
+    (std::make_index_sequence<N>{});
   }
   // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
   // colour, wrapping as soon as column 80 is written and scrolling the window.
@@ -110,6 +121,10 @@ class AnsiDriver {
       }
     }
   };
+
+  // A parameter as Write reads it: below 0 as 0; Apply passes over every value past 47, so
+  // one past kMaxParamValue does what kMaxParamValue does.
+  static int Saturated(int n) { return n < 0 ? 0 : n; }
 
   void Ground(std::uint8_t b);
   void Control(std::uint8_t b);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <random>
 #include <string>
@@ -350,9 +351,21 @@ TEST(AnsiDriver, SelectGraphicsDoesWhatTheSequenceDoes) {
       ASSERT_TRUE(given.Idle());
       given.SelectGraphics(c.params);
       EXPECT_EQ(given.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+      // The same parameters as an array of three (a colour sequence's).
+      TextScreen arrayScreen;
+      AnsiDriver givenArray(arrayScreen);
+      givenArray.Write(before);
+      if (c.params.size() == 3) {
+        givenArray.SelectGraphics(std::array<int, 3>{c.params[0], c.params[1], c.params[2]});
+        EXPECT_EQ(givenArray.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+      }
       given.Write("\x1B[8mx");  // concealed shows what reverse did
       parsed.Write("\x1B[8mx");
       EXPECT_EQ(given.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+      if (c.params.size() == 3) {
+        givenArray.Write("\x1B[8mx");
+        EXPECT_EQ(givenArray.Attribute(), parsed.Attribute()) << c.sequence.substr(1);
+      }
     }
   }
 }

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -38,6 +42,19 @@ void TextScreen::PutRun(int row, int col, std::string_view chars, std::uint8_t a
   const std::size_t count = std::min(chars.size(), static_cast<std::size_t>(kCols - col + 1));
   Cell* cell = cells_.data() + Index(row, col);
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(Cell) == 2) {
+    // Sixteen cells at a time: the characters interleaved with the attribute.
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attr));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i),
+                       _mm_unpacklo_epi8(sixteen, attributes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8),
+                       _mm_unpackhi_epi8(sixteen, attributes));
+    }
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
     // Four cells at a time: four characters spread to the low bytes of four 16-bit cells,
     // the attribute in every high byte.
