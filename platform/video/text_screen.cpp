@@ -21,6 +21,20 @@ constexpr int Index(int row, int col) {
 constexpr bool OnScreen(int row, int col) {
   return row >= 1 && row <= TextScreen::kRows && col >= 1 && col <= TextScreen::kCols;
 }
+// Blanks `count` cells from `cell` on in `attr`, eight at a time where SSE2 is there.
+void FillBlank(Cell* cell, std::size_t count, std::uint8_t attr) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(Cell) == 2) {
+    const __m128i blanks =
+        _mm_unpacklo_epi8(_mm_set1_epi8(' '), _mm_set1_epi8(static_cast<char>(attr)));
+    for (; i + 8 <= count; i += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), blanks);
+    }
+  }
+#endif
+  for (; i < count; ++i) cell[i] = Cell{' ', attr};
+}
 }  // namespace
 
 TextScreen::TextScreen() {
@@ -77,8 +91,7 @@ void TextScreen::PutRun(int row, int col, std::string_view chars, std::uint8_t a
 void TextScreen::ClearToRowEnd(int row, int col, std::uint8_t attr) {
   if (row < 1 || row > kRows || col > kCols) return;
   col = std::max(col, 1);
-  std::fill(cells_.begin() + Index(row, col), cells_.begin() + Index(row, 1) + kCols,
-            Cell{' ', attr});
+  FillBlank(cells_.data() + Index(row, col), static_cast<std::size_t>(kCols - col + 1), attr);
 }
 
 Cell TextScreen::At(int row, int col) const {
@@ -133,15 +146,16 @@ void TextScreen::ScrollWindow(int lines, std::uint8_t attr) {
   auto first = cells_.begin() + Index(windowTop_, 1);
   auto last = cells_.begin() + Index(windowBottom_, 1) + kCols;
   std::move(first + lines * kCols, last, first);
-  std::fill(last - lines * kCols, last, Cell{' ', attr});
+  FillBlank(cells_.data() + Index(windowBottom_ + 1 - lines, 1),
+            static_cast<std::size_t>(lines * kCols), attr);
 }
 
 void TextScreen::ClearRows(int top, int bottom, std::uint8_t attr) {
   top = std::max(top, 1);
   bottom = std::min(bottom, kRows);
   if (top > bottom) return;
-  std::fill(cells_.begin() + Index(top, 1), cells_.begin() + Index(bottom, 1) + kCols,
-            Cell{' ', attr});
+  FillBlank(cells_.data() + Index(top, 1), static_cast<std::size_t>((bottom - top + 1) * kCols),
+            attr);
 }
 
 std::string TextScreen::RowText(int row) const {
