@@ -129,6 +129,12 @@ class SequenceBytes {
   }
   void Reset() { SetEnd(std::copy(kReset.begin(), kReset.end(), End())); }
   void Append(std::string_view bytes) { SetEnd(std::copy(bytes.begin(), bytes.end(), End())); }
+  // Append, saying whether the bytes are all glyphs (platform::AnsiDriver::AllGlyphs).
+  bool AppendGlyphs(std::string_view bytes) {
+    const bool glyphs = platform::AnsiDriver::CopyGlyphs(bytes, End());
+    size_ += bytes.size();
+    return glyphs;
+  }
   bool HasRoom(std::size_t bytes) const { return bytes_.size() - size_ >= bytes; }
   std::string_view View() const { return {bytes_.data(), size_}; }
   // Appends the bytes to `out` and starts again.
@@ -412,11 +418,12 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
   std::string& output = display.textBytes;
   bool inPending = false;
   std::string_view bytes = text;
+  bool glyphs = false;
   if (ansi) {
     pending.Position(row, column);
     if (coloured) pending.Run(colour);
     if (pending.HasRoom(text.size() + kReset.size() + 1)) {  // and a bell
-      pending.Append(text);
+      glyphs = pending.AppendGlyphs(text);
       pending.Reset();
       bytes = pending.View();
       inPending = true;
@@ -428,8 +435,7 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
       bytes = output;
     }
   }
-
-  const bool glyphs = platform::AnsiDriver::AllGlyphs(text);
+  if (!inPending) glyphs = platform::AnsiDriver::AllGlyphs(text);
   DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
     screen.SetCursor(row, column);
     if (!glyphs || !driver.Idle()) {

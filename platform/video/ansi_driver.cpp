@@ -120,6 +120,28 @@ bool AnsiDriver::AllGlyphs(std::string_view bytes) {
   return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), glyph);
 }
 
+bool AnsiDriver::CopyGlyphs(std::string_view bytes, char* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  // As AllGlyphs: a word none of whose bytes is below 32 is all glyphs; where one may be,
+  // the text is looked at again byte by byte once it is copied.
+  std::uint64_t maybeBelow = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    std::memcpy(to + i, &word, sizeof word);
+    maybeBelow |= (word - kOnes * 0x20) & ~word & kHighBits;
+  }
+  bool glyphs = true;
+  for (; i < bytes.size(); ++i) {
+    to[i] = bytes[i];
+    glyphs &= IsGlyph(static_cast<std::uint8_t>(bytes[i]));
+  }
+  if (glyphs && maybeBelow != 0) return AllGlyphs(bytes);
+  return glyphs;
+}
+
 void AnsiDriver::CopyStateFrom(const AnsiDriver& other) {
   parse_ = other.parse_;
   std::copy(std::begin(other.params_), std::end(other.params_), std::begin(params_));

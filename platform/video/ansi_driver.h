@@ -32,6 +32,9 @@ class AnsiDriver {
   bool Idle() const { return parse_ == Parse::kGround; }
   // Whether Write draws every one of `bytes` as it is while Idle: none is ESC or a control.
   static bool AllGlyphs(std::string_view bytes);
+  // Copies `bytes` to `to` (room for them, no more is written) and says what AllGlyphs
+  // says of them, the two in one pass for a writer that copies its text anyway.
+  static bool CopyGlyphs(std::string_view bytes, char* to);
   // While Idle, does what Write does with "ESC[" p1 ";" p2 ... "m": each parameter in turn,
   // read as Write reads one (saturated at kMaxParamValue, those past kMaxParams dropped); no
   // parameter at all is ESC[0m. For a writer that knows its sequences and skips the bytes.

@@ -296,24 +296,36 @@ TEST(AnsiDriver, RunsOfTextDrawTheSameWholeAndByteByByte) {
 // A writer that knows its text holds only glyphs hands them over without the bytes being
 // looked at again: ESC and the five controls are all that is not a glyph, wherever in the
 // text they stand.
+// CopyGlyphs copies a text whole and says what AllGlyphs says of it.
+bool AllGlyphsAndCopy(std::string_view text) {
+  const bool all = AnsiDriver::AllGlyphs(text);
+  std::string copy(text.size() + 2, '#');
+  EXPECT_EQ(AnsiDriver::CopyGlyphs(text, copy.data() + 1), all) << text.size() << " bytes";
+  EXPECT_EQ(copy, "#" + std::string(text) + "#");
+  return all;
+}
+
 TEST(AnsiDriver, AllGlyphsFindsEveryByteThatIsNot) {
-  EXPECT_TRUE(AnsiDriver::AllGlyphs(""));
-  EXPECT_TRUE(AnsiDriver::AllGlyphs("plain text of more than eight bytes"));
+  EXPECT_TRUE(AllGlyphsAndCopy(""));
+  EXPECT_TRUE(AllGlyphsAndCopy("plain text of more than eight bytes"));
   std::string everyGlyph;
   for (int b = 0; b < 256; ++b) {
     if (b != 0x1B && b != '\r' && b != '\n' && b != '\b' && b != '\a' && b != '\t') {
       everyGlyph += static_cast<char>(b);
     }
   }
-  EXPECT_TRUE(AnsiDriver::AllGlyphs(everyGlyph)) << "bytes below 32 and above 127 are glyphs";
+  EXPECT_TRUE(AllGlyphsAndCopy(everyGlyph)) << "bytes below 32 and above 127 are glyphs";
   for (const char other : {'\x1B', '\r', '\n', '\b', '\a', '\t'}) {
     for (std::size_t at = 0; at < 19; ++at) {
       std::string text(19, '\x01');
       text[at] = other;
-      EXPECT_FALSE(AnsiDriver::AllGlyphs(text))
-          << "byte " << static_cast<int>(other) << " at " << at;
-      EXPECT_FALSE(AnsiDriver::AllGlyphs(std::string_view(text).substr(0, at + 1)))
+      EXPECT_FALSE(AllGlyphsAndCopy(text)) << "byte " << static_cast<int>(other) << " at " << at;
+      EXPECT_FALSE(AllGlyphsAndCopy(std::string_view(text).substr(0, at + 1)))
           << "byte " << static_cast<int>(other) << " last of " << at + 1;
+      std::string glyphsAround(19, 'g');
+      glyphsAround[at] = other;
+      EXPECT_FALSE(AllGlyphsAndCopy(glyphsAround))
+          << "byte " << static_cast<int>(other) << " at " << at << " among letters";
     }
   }
 }
