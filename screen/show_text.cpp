@@ -52,7 +52,7 @@ using ColourParams = std::array<int, 3>;
 // The colour sequence of a foreground on a background: bright colours (8 to 15) with intensity 1,
 // a foreground out of range as white, a background out of range as black; with colour off
 // every colour is white on black.
-ColourParams ColourOf(int foreground, int background, bool colourOn) {
+constexpr ColourParams ColourOf(int foreground, int background, bool colourOn) {
   if (!colourOn) return {1, 37, 40};
   const int fg = (foreground >= 0 && foreground <= 14) ? foreground : 15;
   const int bg = (background >= 1 && background <= 7) ? background : 0;
@@ -69,7 +69,7 @@ struct RunColour {
   std::array<ColourParams, 2> sequences{};
 };
 
-RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn) {
+constexpr RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn) {
   RunColour run;
   run.sequences[0] = ColourOf(foreground, background, colourOn);
   if (!blink) return run;
@@ -82,6 +82,45 @@ RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn)
   }
   return run;
 }
+
+// The colours of a run with colour on, looked up rather than worked out: each with its
+// sequences' bytes (ten a sequence). The colour of a run depends on the foreground only as
+// 0 to 14, 15 and above (white, blinking as a bright colour) or below 0 (white, never
+// blinking), and on the background as 1 to 7 or black.
+struct RunColourEntry {
+  RunColour run;
+  std::array<char, 20> bytes;
+  std::uint8_t length;
+};
+constexpr std::size_t RunColourKey(int foreground, int background, bool blink) {
+  const int fg = foreground < 0 ? 16 : (foreground > 15 ? 15 : foreground);
+  const int bg = (background >= 1 && background <= 7) ? background : 0;
+  return static_cast<std::size_t>((fg * 8 + bg) * 2 + (blink ? 1 : 0));
+}
+constexpr auto kRunColours = [] {
+  std::array<RunColourEntry, 17 * 8 * 2> table{};
+  for (int fg = 0; fg <= 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      for (const bool blink : {false, true}) {
+        RunColourEntry& entry = table[RunColourKey(fg == 16 ? -1 : fg, bg, blink)];
+        entry.run = RunColourOf(fg == 16 ? -1 : fg, bg, blink, true);
+        std::size_t at = 0;
+        for (int i = 0; i < entry.run.count; ++i) {
+          const ColourParams& params = entry.run.sequences[static_cast<std::size_t>(i)];
+          for (const char ch :
+               {'\x1B', '[', static_cast<char>('0' + params[0]), ';',
+                static_cast<char>('0' + params[1] / 10), static_cast<char>('0' + params[1] % 10),
+                ';', static_cast<char>('0' + params[2] / 10),
+                static_cast<char>('0' + params[2] % 10), 'm'}) {
+            entry.bytes[at++] = ch;
+          }
+        }
+        entry.length = static_cast<std::uint8_t>(at);
+      }
+    }
+  }
+  return table;
+}();
 
 // The bytes of the sequences between two runs of text, put together on the stack: a
 // position, colour sequences and resets, handed on in one piece.
@@ -123,6 +162,10 @@ class SequenceBytes {
     at = Number(at, params[2]);
     *at++ = 'm';
     SetEnd(at);
+  }
+  void Run(const RunColourEntry& entry) {
+    std::memcpy(End(), entry.bytes.data(), entry.bytes.size());
+    size_ += entry.length;
   }
   void Run(const RunColour& run) {
     for (int i = 0; i < run.count; ++i) Colour(run.sequences[static_cast<std::size_t>(i)]);
@@ -412,8 +455,9 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
 
   const bool ansi = display.Ansi();
   const bool coloured = ansi && display.Colour();
-  RunColour colour;
-  if (coloured) colour = RunColourOf(style.foreground, style.background, style.blink, true);
+  const RunColourEntry& entry =
+      kRunColours[RunColourKey(style.foreground, style.background, style.blink)];
+  const RunColour& colour = entry.run;
   SequenceBytes pending;
   std::string& output = display.textBytes;
   bool inPending = false;
@@ -421,7 +465,7 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
   bool glyphs = false;
   if (ansi) {
     pending.Position(row, column);
-    if (coloured) pending.Run(colour);
+    if (coloured) pending.Run(entry);
     if (pending.HasRoom(text.size() + kReset.size() + 1)) {  // and a bell
       glyphs = pending.AppendGlyphs(text);
       pending.Reset();
@@ -626,9 +670,12 @@ void ClearScreen(Display& display, int background) {
   } else if (background >= 32) {
     background = 0;
   }
-  const std::string sequence = AnsiColour(kWhite, background, display.Colour()) + "\x1B[2J";
-  SendToCaller(display, display.Ansi() ? std::string_view(sequence) : "\f");
-  WriteLocal(display, 1, 1, sequence + std::string(kCrLf));
+  SequenceBytes sequence;
+  sequence.Colour(ColourOf(kWhite, background, display.Colour()));
+  sequence.Append("\x1B[2J");
+  SendToCaller(display, display.Ansi() ? sequence.View() : "\f");
+  sequence.Append(kCrLf);
+  WriteLocal(display, 1, 1, sequence.View());
   if (display.LocalShown()) {
     // The console's window is the caller's again.
     display.keepingHidden = false;

@@ -402,6 +402,24 @@ TEST_F(RemoteCall, LocalCopyInColourIsWhatTheDriverDrawsFromTheBytes) {
   EXPECT_EQ(line.Received(), "") << "the local copy is never sent";
 }
 
+// Every foreground and background a caller can be shown, in range or not, blinking or not:
+// ShowText sends the text's coloured form between its position and the reset.
+TEST_F(RemoteCall, EveryColourIsSentAsTheTextsColouredForm) {
+  for (int foreground = -3; foreground <= 33; ++foreground) {
+    for (int background = -2; background <= 10; ++background) {
+      for (const bool blink : {false, true}) {
+        TextStyle style = Text(foreground, background);
+        style.blink = blink;
+        SCOPED_TRACE(::testing::Message()
+                     << "fg " << foreground << " bg " << background << (blink ? " blink" : ""));
+        ShowText(display, "ab", style.At(4, 9));
+        EXPECT_EQ(line.Received(),
+                  E("[4;9f") + BuildTextForms("ab", style, true).coloured + E("[0m"));
+      }
+    }
+  }
+}
+
 TEST(TextForms, PlainFormAgreesWithWhatIsShown) {
   struct Case {
     std::string text;
