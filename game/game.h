@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,25 @@ struct PlayerRecord {
   std::int32_t score = 0;
 };
 
+// What this call last wrote to the top-ten files, under the lock: the mark it left in the
+// lock file, the versions of the data file and the plain bulletin it wrote, and the plain
+// bulletin's bytes. Showing the list takes these bytes only when, under the lock, the mark
+// and both versions are still what they were.
+struct TopTenWritten {
+  std::string mark;
+  std::string dataFile;
+  platform::FileVersion data;
+  std::string bulletinPath;
+  platform::FileVersion bulletin;
+  std::string plain;
+};
+
+// The top-ten files' lock, kept open for the call, and what the call last wrote.
+struct TopTenMemory {
+  platform::LockFileKept lock;
+  std::optional<TopTenWritten> written;
+};
+
 struct Game {
   explicit Game(doorkit::Call& c) : call(c) {}
   doorkit::Call& call;
@@ -39,6 +59,7 @@ struct Game {
   PlayerRecord player;
   std::string successTune;
   std::string failTune;
+  TopTenMemory topTen;
 };
 
 // The main box the game plays in, and the help pages over it: rows 2-22, columns 2-53.

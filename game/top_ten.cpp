@@ -234,9 +234,9 @@ TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view progra
   return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
 }
 
-void WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
-                    const TopTenList& list, std::string_view productName,
-                    const platform::LocalTime& now) {
+TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
+                           const TopTenList& list, std::string_view productName,
+                           const platform::LocalTime& now) {
   const TopTenFiles bytes = RenderTopTen(list, productName, now);
   // Each file is swapped whole for its new version: a full disk or a node killed part way
   // leaves it as it was, never empty (an empty list would be taken for a missing one and the
@@ -245,21 +245,37 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
   const std::string ansiPath = AnsiBulletinPath(list.bulletinPath);
   files.ReplaceAll(
       {{list.bulletinPath, bytes.plain}, {dataFileName, bytes.data}, {ansiPath, bytes.ansi}});
+  return bytes;
 }
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score, const platform::LockWait& wait) {
-  platform::FileLock lock = files.Lock(TopTenLockFileName(identity.programId), wait);
+                       std::int32_t score, const platform::LockWait& wait,
+                       TopTenMemory* memory) {
+  const std::string lockFile = TopTenLockFileName(identity.programId);
+  platform::LockFileKept unkept;
+  platform::FileLock lock = files.Lock(lockFile, wait, memory ? memory->lock : unkept);
+  if (memory) memory->written.reset();
+  // The mark goes first: a node that remembers what it wrote learns that someone has written
+  // since, also when this update fails half way.
+  std::string mark = lock.NewMark();
   TopTenList list = LoadTopTen(files, identity.programId);
   PlaceCaller(list, callerName, score);
-  WriteBulletins(files, TopTenDataFileName(identity.programId), list, identity.productName, now);
+  const std::string dataFile = TopTenDataFileName(identity.programId);
+  const TopTenFiles bytes = WriteBulletins(files, dataFile, list, identity.productName, now);
+  if (!memory) return;
+  const std::optional<platform::FileVersion> data = files.SpelledVersion(dataFile);
+  const std::optional<platform::FileVersion> bulletin = files.SpelledVersion(list.bulletinPath);
+  if (data && bulletin) {
+    memory->written = TopTenWritten{std::move(mark), dataFile,    *data,
+                                    list.bulletinPath, *bulletin, bytes.plain};
+  }
 }
 
 void UpdateTopTen(Game& game, std::int32_t score) {
   doorkit::Call& call = game.call;
   UpdateTopTenFiles(call.machine.files, call.identity, call.machine.clock.Now(),
-                    call.caller.userName, score, doorkit::CarrierWatchingWait(call));
+                    call.caller.userName, score, doorkit::CarrierWatchingWait(call), &game.topTen);
 }
 
 void ShowTopTen(Game& game, bool ask) {
@@ -282,21 +298,30 @@ void ShowTopTen(Game& game, bool ask) {
   bool missing = false;
   std::vector<std::string> lines;
   {
-    platform::FileLock lock =
-        files.Lock(TopTenLockFileName(call.identity.programId), doorkit::CarrierWatchingWait(call));
-    const std::string dataFile = TopTenDataFileName(call.identity.programId);
-    std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
-    if (const std::optional<std::int64_t> length = files.LengthIfExists(dataFile)) {
-      if (*length < 10) {
-        files.Delete(dataFile);
-        missing = true;
-      } else {
-        bulletinPath = files.OpenText(dataFile, kTopTenDataCap).ReadLine();
+    platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId),
+                                         doorkit::CarrierWatchingWait(call), game.topTen.lock);
+    const std::optional<TopTenWritten>& written = game.topTen.written;
+    std::optional<platform::TextReader> bulletin;
+    if (written && lock.Mark() == written->mark &&
+        files.SpelledVersion(written->dataFile) == written->data &&
+        files.SpelledVersion(written->bulletinPath) == written->bulletin) {
+      bulletin.emplace(written->plain);
+    } else {
+      const std::string dataFile = TopTenDataFileName(call.identity.programId);
+      std::string bulletinPath =
+          std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
+      if (const std::optional<std::string> data = files.ReadAllIfExists(dataFile, kTopTenDataCap)) {
+        if (data->size() < 10) {
+          files.Delete(dataFile);
+          missing = true;
+        } else {
+          bulletinPath = platform::TextReader(*data).ReadLine();
+        }
       }
+      if (!missing) bulletin.emplace(files.OpenText(bulletinPath));
     }
     if (!missing) {
-      platform::TextReader bulletin = files.OpenText(bulletinPath);
-      for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
+      for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin->ReadLine());
     }
   }
 
