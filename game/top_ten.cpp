@@ -223,15 +223,17 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
 
 TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view programId) {
   const std::string dataFile = TopTenDataFileName(programId);
-  const std::optional<std::int64_t> length = files.LengthIfExists(dataFile);
-  bool missing = !length;
-  if (length && *length < 10) {
+  std::optional<std::string> bytes = files.ReadAllIfExists(dataFile, kTopTenDataCap);
+  if (bytes && bytes->size() < 10) {
     files.Delete(dataFile);
     // The name may still be there in another case once this spelling is gone.
-    missing = !files.Exists(dataFile);
+    bytes = files.ReadAllIfExists(dataFile, kTopTenDataCap);
   }
-  if (missing) files.Replace(dataFile, DefaultTopTenData(programId));
-  return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
+  if (!bytes) {
+    files.Replace(dataFile, DefaultTopTenData(programId));
+    bytes = files.ReadAll(dataFile, kTopTenDataCap);
+  }
+  return ParseTopTen(*bytes);
 }
 
 TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
@@ -250,8 +252,7 @@ TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view d
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score, const platform::LockWait& wait,
-                       TopTenMemory* memory) {
+                       std::int32_t score, const platform::LockWait& wait, TopTenMemory* memory) {
   const std::string lockFile = TopTenLockFileName(identity.programId);
   platform::LockFileKept unkept;
   platform::FileLock lock = files.Lock(lockFile, wait, memory ? memory->lock : unkept);
@@ -267,8 +268,8 @@ void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::Program
   const std::optional<platform::FileVersion> data = files.SpelledVersion(dataFile);
   const std::optional<platform::FileVersion> bulletin = files.SpelledVersion(list.bulletinPath);
   if (data && bulletin) {
-    memory->written = TopTenWritten{std::move(mark), dataFile,    *data,
-                                    list.bulletinPath, *bulletin, bytes.plain};
+    memory->written =
+        TopTenWritten{std::move(mark), dataFile, *data, list.bulletinPath, *bulletin, bytes.plain};
   }
 }
 

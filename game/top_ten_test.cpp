@@ -638,8 +638,7 @@ TEST_F(TopTenTest, ShowingAfterAnUpdateShowsWhatIsOnDiskThen) {
     EXPECT_FALSE(node.machine.console.KeysLeft()) << c.label;
     const platform::TextScreen& screen = node.machine.console.Screen();
     if (c.sorry) {
-      EXPECT_NE(screen.RowText(3).find("Sorry, couldn't find the Top Ten List!"),
-                std::string::npos)
+      EXPECT_NE(screen.RowText(3).find("Sorry, couldn't find the Top Ten List!"), std::string::npos)
           << c.label;
       EXPECT_FALSE(fs::exists("NOSC.BUL")) << c.label;
       continue;
@@ -654,8 +653,7 @@ TEST_F(TopTenTest, ShowingAfterAnUpdateSeesABulletinRewrittenInPlace) {
   Node node("SAM SPADE");
   UpdateTopTen(node.game, 120);
   ASSERT_TRUE(node.game.topTen.written.has_value()) << "the update remembered nothing";
-  const std::optional<platform::FileVersion> before =
-      node.machine.files.SpelledVersion("NOSC.BLT");
+  const std::optional<platform::FileVersion> before = node.machine.files.SpelledVersion("NOSC.BLT");
   const std::string other = SameLengthOther(ReadFile("NOSC.BLT"));
   {
     std::fstream in("NOSC.BLT", std::ios::binary | std::ios::in | std::ios::out);

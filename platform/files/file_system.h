@@ -106,7 +106,8 @@ class LockFileKept {
 class FileLock {
  public:
   FileLock(FileLock&& other) noexcept
-      : owned_(std::move(other.owned_)), fd_(std::exchange(other.fd_, -1)),
+      : owned_(std::move(other.owned_)),
+        fd_(std::exchange(other.fd_, -1)),
         command_(other.command_) {}
   FileLock& operator=(FileLock&&) = delete;
   ~FileLock();
@@ -121,7 +122,8 @@ class FileLock {
  private:
   friend class FileSystem;
   FileLock(UniqueFd owned, int borrowed, int command)
-      : owned_(std::move(owned)), fd_(owned_.Valid() ? owned_.Get() : borrowed),
+      : owned_(std::move(owned)),
+        fd_(owned_.Valid() ? owned_.Get() : borrowed),
         command_(command) {}
   UniqueFd owned_;
   int fd_ = -1;

@@ -692,7 +692,8 @@ TEST_F(FileSystemTest, AKeptLockFileIsLockedAgainOnlyWhileItsNameNamesIt) {
   const Case cases[] = {
       {"nothing", [] {}},
       {"deleted", [&] { fs::remove(host); }},
-      {"replaced", [&] {
+      {"replaced",
+       [&] {
          Put("other.lck", "");
          fs::rename(Host("other.lck"), host);
        }},
