@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doorkit/call.h"
 #include "screen/text_style.h"
@@ -35,7 +36,7 @@ struct PlayerRecord {
 
 // What this call last wrote to the top-ten files, under the lock: the mark it left in the
 // lock file, the versions of the data file and the plain bulletin it wrote, and the plain
-// bulletin's bytes. Showing the list takes these bytes only when, under the lock, the mark
+// bulletin's lines. Showing the list takes these lines only when, under the lock, the mark
 // and both versions are still what they were.
 struct TopTenWritten {
   std::string mark;
@@ -43,7 +44,7 @@ struct TopTenWritten {
   platform::FileVersion data;
   std::string bulletinPath;
   platform::FileVersion bulletin;
-  std::string plain;
+  std::vector<std::string> plainLines;  // all 14 of them
 };
 
 // The top-ten files' lock, kept open for the call, and what the call last wrote.

@@ -269,7 +269,8 @@ void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::Program
   const std::optional<platform::FileVersion> bulletin = files.SpelledVersion(list.bulletinPath);
   if (data && bulletin) {
     memory->written =
-        TopTenWritten{std::move(mark), dataFile, *data, list.bulletinPath, *bulletin, bytes.plain};
+        TopTenWritten{std::move(mark),   dataFile,  *data,
+                      list.bulletinPath, *bulletin, platform::SplitTextLines(bytes.plain)};
   }
 }
 
@@ -298,15 +299,15 @@ void ShowTopTen(Game& game, bool ask) {
   // caught half written; the lock is given back before the caller is waited for.
   bool missing = false;
   std::vector<std::string> lines;
+  const std::vector<std::string>* shown = &lines;
   {
     platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId),
                                          doorkit::CarrierWatchingWait(call), game.topTen.lock);
     const std::optional<TopTenWritten>& written = game.topTen.written;
-    std::optional<platform::TextReader> bulletin;
-    if (written && lock.Mark() == written->mark &&
+    if (written && written->plainLines.size() >= kBulletinLines && lock.Mark() == written->mark &&
         files.SpelledVersion(written->dataFile) == written->data &&
         files.SpelledVersion(written->bulletinPath) == written->bulletin) {
-      bulletin.emplace(written->plain);
+      shown = &written->plainLines;
     } else {
       const std::string dataFile = TopTenDataFileName(call.identity.programId);
       std::string bulletinPath =
@@ -319,10 +320,10 @@ void ShowTopTen(Game& game, bool ask) {
           bulletinPath = platform::TextReader(*data).ReadLine();
         }
       }
-      if (!missing) bulletin.emplace(files.OpenText(bulletinPath));
-    }
-    if (!missing) {
-      for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin->ReadLine());
+      if (!missing) {
+        platform::TextReader bulletin = files.OpenText(bulletinPath);
+        for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
+      }
     }
   }
 
@@ -335,7 +336,7 @@ void ShowTopTen(Game& game, bool ask) {
   }
   screen::ClearScreen(call.display, screen::kBlack);
   for (int i = 0; i < kBulletinLines; ++i) {
-    screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
+    screen::ShowText(call.display, (*shown)[static_cast<std::size_t>(i)],
                      screen::Text(kShownColours[static_cast<std::size_t>(i)])
                          .At(i == 0 ? 1 : 0, i == 0 ? 1 : 0)
                          .Line());
