@@ -239,7 +239,7 @@ TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view progra
 TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
                            const TopTenList& list, std::string_view productName,
                            const platform::LocalTime& now) {
-  const TopTenFiles bytes = RenderTopTen(list, productName, now);
+  TopTenFiles bytes = RenderTopTen(list, productName, now);
   // Each file is swapped whole for its new version: a full disk or a node killed part way
   // leaves it as it was, never empty (an empty list would be taken for a missing one and the
   // champions lost). The lock is on a file of its own, so the swap cannot take it away.
