@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doorkit/call.h"
 #include "screen/text_style.h"
@@ -32,6 +34,25 @@ struct PlayerRecord {
   std::int32_t score = 0;
 };
 
+// What this call last wrote to the top-ten files, under the lock: the mark it left in the
+// lock file, the versions of the data file and the plain bulletin it wrote, and the plain
+// bulletin's lines. Showing the list takes these lines only when, under the lock, the mark
+// and both versions are still what they were.
+struct TopTenWritten {
+  std::string mark;
+  std::string dataFile;
+  platform::FileVersion data;
+  std::string bulletinPath;
+  platform::FileVersion bulletin;
+  std::vector<std::string> plainLines;  // all 14 of them
+};
+
+// The top-ten files' lock, kept open for the call, and what the call last wrote.
+struct TopTenMemory {
+  platform::LockFileKept lock;
+  std::optional<TopTenWritten> written;
+};
+
 struct Game {
   explicit Game(doorkit::Call& c) : call(c) {}
   doorkit::Call& call;
@@ -39,6 +60,7 @@ struct Game {
   PlayerRecord player;
   std::string successTune;
   std::string failTune;
+  TopTenMemory topTen;
 };
 
 // The main box the game plays in, and the help pages over it: rows 2-22, columns 2-53.

@@ -223,21 +223,23 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
 
 TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view programId) {
   const std::string dataFile = TopTenDataFileName(programId);
-  const std::optional<std::int64_t> length = files.LengthIfExists(dataFile);
-  bool missing = !length;
-  if (length && *length < 10) {
+  std::optional<std::string> bytes = files.ReadAllIfExists(dataFile, kTopTenDataCap);
+  if (bytes && bytes->size() < 10) {
     files.Delete(dataFile);
     // The name may still be there in another case once this spelling is gone.
-    missing = !files.Exists(dataFile);
+    bytes = files.ReadAllIfExists(dataFile, kTopTenDataCap);
   }
-  if (missing) files.Replace(dataFile, DefaultTopTenData(programId));
-  return ParseTopTen(files.ReadAll(dataFile, kTopTenDataCap));
+  if (!bytes) {
+    files.Replace(dataFile, DefaultTopTenData(programId));
+    bytes = files.ReadAll(dataFile, kTopTenDataCap);
+  }
+  return ParseTopTen(*bytes);
 }
 
-void WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
-                    const TopTenList& list, std::string_view productName,
-                    const platform::LocalTime& now) {
-  const TopTenFiles bytes = RenderTopTen(list, productName, now);
+TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
+                           const TopTenList& list, std::string_view productName,
+                           const platform::LocalTime& now) {
+  TopTenFiles bytes = RenderTopTen(list, productName, now);
   // Each file is swapped whole for its new version: a full disk or a node killed part way
   // leaves it as it was, never empty (an empty list would be taken for a missing one and the
   // champions lost). The lock is on a file of its own, so the swap cannot take it away.
@@ -245,21 +247,37 @@ void WriteBulletins(const platform::FileSystem& files, std::string_view dataFile
   const std::string ansiPath = AnsiBulletinPath(list.bulletinPath);
   files.ReplaceAll(
       {{list.bulletinPath, bytes.plain}, {dataFileName, bytes.data}, {ansiPath, bytes.ansi}});
+  return bytes;
 }
 
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score, const platform::LockWait& wait) {
-  platform::FileLock lock = files.Lock(TopTenLockFileName(identity.programId), wait);
+                       std::int32_t score, const platform::LockWait& wait, TopTenMemory* memory) {
+  const std::string lockFile = TopTenLockFileName(identity.programId);
+  platform::LockFileKept unkept;
+  platform::FileLock lock = files.Lock(lockFile, wait, memory ? memory->lock : unkept);
+  if (memory) memory->written.reset();
+  // The mark goes first: a node that remembers what it wrote learns that someone has written
+  // since, also when this update fails half way.
+  std::string mark = lock.NewMark();
   TopTenList list = LoadTopTen(files, identity.programId);
   PlaceCaller(list, callerName, score);
-  WriteBulletins(files, TopTenDataFileName(identity.programId), list, identity.productName, now);
+  const std::string dataFile = TopTenDataFileName(identity.programId);
+  const TopTenFiles bytes = WriteBulletins(files, dataFile, list, identity.productName, now);
+  if (!memory) return;
+  const std::optional<platform::FileVersion> data = files.SpelledVersion(dataFile);
+  const std::optional<platform::FileVersion> bulletin = files.SpelledVersion(list.bulletinPath);
+  if (data && bulletin) {
+    memory->written =
+        TopTenWritten{std::move(mark),   dataFile,  *data,
+                      list.bulletinPath, *bulletin, platform::SplitTextLines(bytes.plain)};
+  }
 }
 
 void UpdateTopTen(Game& game, std::int32_t score) {
   doorkit::Call& call = game.call;
   UpdateTopTenFiles(call.machine.files, call.identity, call.machine.clock.Now(),
-                    call.caller.userName, score, doorkit::CarrierWatchingWait(call));
+                    call.caller.userName, score, doorkit::CarrierWatchingWait(call), &game.topTen);
 }
 
 void ShowTopTen(Game& game, bool ask) {
@@ -281,22 +299,31 @@ void ShowTopTen(Game& game, bool ask) {
   // caught half written; the lock is given back before the caller is waited for.
   bool missing = false;
   std::vector<std::string> lines;
+  const std::vector<std::string>* shown = &lines;
   {
-    platform::FileLock lock =
-        files.Lock(TopTenLockFileName(call.identity.programId), doorkit::CarrierWatchingWait(call));
-    const std::string dataFile = TopTenDataFileName(call.identity.programId);
-    std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
-    if (const std::optional<std::int64_t> length = files.LengthIfExists(dataFile)) {
-      if (*length < 10) {
-        files.Delete(dataFile);
-        missing = true;
-      } else {
-        bulletinPath = files.OpenText(dataFile, kTopTenDataCap).ReadLine();
+    platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId),
+                                         doorkit::CarrierWatchingWait(call), game.topTen.lock);
+    const std::optional<TopTenWritten>& written = game.topTen.written;
+    if (written && written->plainLines.size() >= kBulletinLines && lock.Mark() == written->mark &&
+        files.SpelledVersion(written->dataFile) == written->data &&
+        files.SpelledVersion(written->bulletinPath) == written->bulletin) {
+      shown = &written->plainLines;
+    } else {
+      const std::string dataFile = TopTenDataFileName(call.identity.programId);
+      std::string bulletinPath =
+          std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
+      if (const std::optional<std::string> data = files.ReadAllIfExists(dataFile, kTopTenDataCap)) {
+        if (data->size() < 10) {
+          files.Delete(dataFile);
+          missing = true;
+        } else {
+          bulletinPath = platform::TextReader(*data).ReadLine();
+        }
       }
-    }
-    if (!missing) {
-      platform::TextReader bulletin = files.OpenText(bulletinPath);
-      for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
+      if (!missing) {
+        platform::TextReader bulletin = files.OpenText(bulletinPath);
+        for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
+      }
     }
   }
 
@@ -309,7 +336,7 @@ void ShowTopTen(Game& game, bool ask) {
   }
   screen::ClearScreen(call.display, screen::kBlack);
   for (int i = 0; i < kBulletinLines; ++i) {
-    screen::ShowText(call.display, lines[static_cast<std::size_t>(i)],
+    screen::ShowText(call.display, (*shown)[static_cast<std::size_t>(i)],
                      screen::Text(kShownColours[static_cast<std::size_t>(i)])
                          .At(i == 0 ? 1 : 0, i == 0 ? 1 : 0)
                          .Line());

@@ -72,19 +72,24 @@ TopTenFiles RenderTopTen(const TopTenList& list, std::string_view productName,
 // The list from the data file, which is first replaced by the default when it is missing or
 // shorter than 10 bytes.
 TopTenList LoadTopTen(const platform::FileSystem& files, std::string_view programId);
-// Rewrites the plain bulletin, the data file and the ANSI bulletin, in that order.
-void WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
-                    const TopTenList& list, std::string_view productName,
-                    const platform::LocalTime& now);
+// Rewrites the plain bulletin, the data file and the ANSI bulletin, in that order; returns
+// what they now hold.
+TopTenFiles WriteBulletins(const platform::FileSystem& files, std::string_view dataFileName,
+                           const TopTenList& list, std::string_view productName,
+                           const platform::LocalTime& now);
 // Load, place the caller, write: one update, under the lock; `wait` runs while another node
-// holds it.
+// holds it. The update leaves a new mark in the lock file before it writes; with `memory`,
+// the lock file is kept open in it and what was written is remembered there.
 void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::ProgramIdentity& identity,
                        const platform::LocalTime& now, std::string_view callerName,
-                       std::int32_t score, const platform::LockWait& wait = {});
+                       std::int32_t score, const platform::LockWait& wait = {},
+                       TopTenMemory* memory = nullptr);
 
 // Puts the caller's current score into the list and rewrites the three files.
 void UpdateTopTen(Game& game, std::int32_t score);
-// Shows the plain bulletin; with `ask`, only after the caller did not answer "N".
+// Shows the plain bulletin; with `ask`, only after the caller did not answer "N". The
+// bulletin is the one on disk under the lock: what UpdateTopTen wrote, when the lock file's
+// mark and the files' versions show that nothing changed since, else read again.
 void ShowTopTen(Game& game, bool ask);
 
 }  // namespace game

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -563,6 +565,127 @@ TEST_F(TopTenTest, ShowingTheList) {
       EXPECT_EQ(screen.At(row, 11).attr, kColours[row - 1]) << c.label << ", row " << row;
     }
   }
+}
+
+// The rows the top-ten screen showed, each cut to its text.
+std::vector<std::string> ShownRows(const platform::TextScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 14; ++row) {
+    std::string text = screen.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> BulletinRows(const std::string& bytes) {
+  std::vector<std::string> rows = platform::SplitTextLines(bytes);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+// Bytes of the same length as `bytes`, with its first place's name changed.
+std::string SameLengthOther(std::string bytes) {
+  const std::size_t at = bytes.find("Sam Spade");
+  bytes.replace(at, 9, "Zoe Quill");
+  return bytes;
+}
+
+// UpdateTopTen remembers what it wrote; ShowTopTen shows it only while it is what is on
+// disk under the lock. Whatever another node, or the sysop, did between the two (in the same
+// second, keeping the sizes), the list shown is the one on disk then.
+TEST_F(TopTenTest, ShowingAfterAnUpdateShowsWhatIsOnDiskThen) {
+  struct Case {
+    const char* label;
+    std::function<void()> between;
+    bool sorry = false;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"another node's update",
+       [] {
+         Node other("ZOE QUILL");
+         UpdateTopTen(other.game, 130);
+       }},
+      {"the bulletin renamed over, same size",
+       [] {
+         WriteFile("new.tmp", SameLengthOther(ReadFile("NOSC.BLT")));
+         fs::rename("new.tmp", "NOSC.BLT");
+       }},
+      {"the data file renamed over, naming another bulletin of the same size",
+       [] {
+         WriteFile("NOSX.BLT", SameLengthOther(ReadFile("NOSC.BLT")));
+         std::string data = ReadFile("NOSC.BUL");
+         data.replace(0, 8, "NOSX.BLT");
+         WriteFile("new.tmp", data);
+         fs::rename("new.tmp", "NOSC.BUL");
+       }},
+      {"the data file damaged", [] { WriteFile("NOSC.BUL", "NOSC.BL"); }, true},
+      {"the lock file deleted", [] { fs::remove("NOSC.LCK"); }},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"NOSC.BUL", "NOSC.BLT", "NOSCG.BLT", "NOSX.BLT", "NOSC.LCK"}) {
+      fs::remove(name);
+    }
+    Node node("SAM SPADE");
+    UpdateTopTen(node.game, 120);
+    c.between();
+    const std::string data = ReadFile("NOSC.BUL");
+    const std::string shownFile = data.starts_with("NOSX") ? "NOSX.BLT" : "NOSC.BLT";
+    const std::string bulletin = ReadFile(shownFile);
+    node.machine.console.PushKey("\r");
+    ShowTopTen(node.game, false);
+    EXPECT_FALSE(node.machine.console.KeysLeft()) << c.label;
+    const platform::TextScreen& screen = node.machine.console.Screen();
+    if (c.sorry) {
+      EXPECT_NE(screen.RowText(3).find("Sorry, couldn't find the Top Ten List!"), std::string::npos)
+          << c.label;
+      EXPECT_FALSE(fs::exists("NOSC.BUL")) << c.label;
+      continue;
+    }
+    EXPECT_EQ(ShownRows(screen), BulletinRows(bulletin)) << c.label;
+  }
+}
+
+// A rewrite in place keeps the inode and the size: only the file's times tell it, and the
+// list shown must still be the new one.
+TEST_F(TopTenTest, ShowingAfterAnUpdateSeesABulletinRewrittenInPlace) {
+  Node node("SAM SPADE");
+  UpdateTopTen(node.game, 120);
+  ASSERT_TRUE(node.game.topTen.written.has_value()) << "the update remembered nothing";
+  const std::optional<platform::FileVersion> before = node.machine.files.SpelledVersion("NOSC.BLT");
+  const std::string other = SameLengthOther(ReadFile("NOSC.BLT"));
+  {
+    std::fstream in("NOSC.BLT", std::ios::binary | std::ios::in | std::ios::out);
+    in.write(other.data(), static_cast<std::streamsize>(other.size()));
+  }
+  if (node.machine.files.SpelledVersion("NOSC.BLT") == before) {
+    GTEST_SKIP() << "this file system's times did not move for the write";
+  }
+  node.machine.console.PushKey("\r");
+  ShowTopTen(node.game, false);
+  EXPECT_EQ(ShownRows(node.machine.console.Screen()), BulletinRows(other));
+}
+
+// Every update leaves a mark of its own in the lock file, before it writes: a node that
+// remembers its own mark knows whether any update came in between, whatever the file times
+// say.
+TEST_F(TopTenTest, EveryUpdateLeavesItsOwnMarkInTheLockFile) {
+  Node first("SAM SPADE");
+  UpdateTopTen(first.game, 120);
+  ASSERT_TRUE(first.game.topTen.written.has_value());
+  const std::string mark = first.game.topTen.written->mark;
+  EXPECT_EQ(ReadFile("NOSC.LCK"), mark);
+  Node second("ZOE QUILL");
+  UpdateTopTen(second.game, 120);
+  EXPECT_NE(ReadFile("NOSC.LCK"), mark);
+  EXPECT_EQ(ReadFile("NOSC.LCK"), second.game.topTen.written->mark);
+  // A failed update has changed the mark all the same.
+  const std::string before = ReadFile("NOSC.LCK");
+  second.machine.files.InjectFaults([](platform::FileStep, const std::string&) { return EIO; });
+  EXPECT_THROW(UpdateTopTen(second.game, 500), platform::DosError);
+  EXPECT_NE(ReadFile("NOSC.LCK"), before);
+  EXPECT_FALSE(second.game.topTen.written.has_value());
 }
 
 TEST_F(TopTenTest, ShowingADamagedListSaysSoAndDeletesIt) {

@@ -12,6 +12,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,8 +148,9 @@ std::int64_t RequireRegularFile(int fd, std::string_view path) {
 }
 
 // The whole of a file open for reading, refused (DosError 7) when longer than maxBytes.
-std::string ReadOpenFile(int fd, std::string_view path, std::int64_t maxBytes) {
-  const std::int64_t length = RegularFileLength(fd, path);
+// `length` is what the file's fstat said.
+std::string ReadOpenFile(int fd, std::string_view path, std::int64_t maxBytes,
+                         std::int64_t length) {
   if (length > maxBytes) FailTooBig(path);
   // Read straight into the text, no buffer on the stack: the first read asks for a byte more
   // than the length found (a page when there is none), so that a file another process is
@@ -568,7 +570,7 @@ std::int64_t FileSystem::Length(std::string_view path) const {
 
 std::string FileSystem::ReadAll(std::string_view path, std::int64_t maxBytes) const {
   const UniqueFd fd(OpenForReading(path));
-  return ReadOpenFile(fd.Get(), path, maxBytes);
+  return ReadOpenFile(fd.Get(), path, maxBytes, RegularFileLength(fd.Get(), path));
 }
 
 TextReader FileSystem::OpenText(std::string_view path, std::int64_t maxBytes) const {
@@ -773,16 +775,11 @@ RecordFile FileSystem::OpenRecords(std::string_view path, int recordLength, bool
   return RecordFile(guard.Release(), recordLength, writable);
 }
 
-FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
-  // A lock file that is there as spelled is opened at once (without O_CREAT, so that a name
-  // in another case is found rather than a second file made beside it); the lock descriptor
-  // is never read, so it may stay non-blocking.
-  int opened = -1;
-  if (const std::string spelled = SpelledHost(path); !spelled.empty()) {
-    opened = TryOpenHost(spelled, O_RDWR);
-  }
-  UniqueFd fd(opened >= 0 ? opened : OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
-  RegularFileLength(fd.Get(), path);
+namespace {
+
+// Takes the whole-file write lock on `fd`, `wait` sleeping between tries while another holds
+// it; returns the fcntl command that took it.
+int LockDescriptor(int fd, std::string_view path, const LockWait& wait, int command) {
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
@@ -790,8 +787,7 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
   // process closes some other descriptor of the same file. Kernels before 3.15 lack it.
   // It is tried, never waited for in the kernel: a wait there could not see a caller who
   // hangs up, so the waiting is done by `wait`, between tries.
-  int command = F_OFD_SETLK;
-  while (::fcntl(fd.Get(), command, &whole) != 0) {
+  while (::fcntl(fd, command, &whole) != 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL && command == F_OFD_SETLK) {
       command = F_SETLK;
@@ -804,7 +800,157 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
       ::poll(nullptr, 0, kLockRetryMs);
     }
   }
-  return FileLock(fd.Release());
+  return command;
+}
+
+void Unlock(int fd, int command) {
+  struct flock whole = {};
+  whole.l_type = F_UNLCK;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(fd, command, &whole) != 0 && errno == EINTR) {
+  }
+}
+
+constexpr std::size_t kMarkCap = 32;
+
+}  // namespace
+
+FileLock::~FileLock() {
+  if (fd_ >= 0 && !owned_.Valid()) Unlock(fd_, command_);
+}
+
+std::string FileLock::Mark() const {
+  std::string mark(kMarkCap, '\0');
+  for (;;) {
+    const ssize_t got = ::pread(fd_, mark.data(), mark.size(), 0);
+    if (got >= 0) {
+      mark.resize(static_cast<std::size_t>(got));
+      return mark;
+    }
+    if (errno != EINTR) FailErrno(errno, "lock file");
+  }
+}
+
+std::string FileLock::NewMark() const {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // Blank-padded to a fixed width, so that a shorter mark never leaves the end of a longer
+  // one behind it.
+  std::string mark = std::to_string(::getpid()) + " " + std::to_string(now.tv_sec) + "." +
+                     std::to_string(now.tv_nsec);
+  mark.resize(kMarkCap - 2, ' ');
+  mark += "\r\n";
+  const std::string_view put = mark;
+  for (;;) {
+    const ssize_t wrote = ::pwrite(fd_, put.data(), put.size(), 0);
+    if (wrote == static_cast<ssize_t>(put.size())) return mark;
+    if (wrote >= 0) Fail(dos_error::kDeviceIo, "short write", "lock file");
+    if (errno != EINTR) FailErrno(errno, "lock file");
+  }
+}
+
+UniqueFd FileSystem::OpenLockFile(std::string_view path, bool& spelled) const {
+  // A lock file that is there as spelled is opened at once (without O_CREAT, so that a name
+  // in another case is found rather than a second file made beside it); the lock descriptor
+  // is only read and written at its start with nothing to wait for, so it may stay
+  // non-blocking.
+  int opened = -1;
+  if (const std::string host = SpelledHost(path); !host.empty()) {
+    opened = TryOpenHost(host, O_RDWR);
+  }
+  spelled = opened >= 0;
+  UniqueFd fd(opened >= 0 ? opened : OpenHost(Resolve(path, true), O_RDWR | O_CREAT, path));
+  return fd;
+}
+
+FileLock FileSystem::Lock(std::string_view path, const LockWait& wait) const {
+  bool spelled = false;
+  UniqueFd fd = OpenLockFile(path, spelled);
+  RegularFileLength(fd.Get(), path);
+  const int command = LockDescriptor(fd.Get(), path, wait, F_OFD_SETLK);
+  return FileLock(std::move(fd), -1, command);
+}
+
+FileLock FileSystem::Lock(std::string_view path, const LockWait& wait, LockFileKept& kept) const {
+  if (kept.fd_.Valid()) {
+    kept.command_ = LockDescriptor(kept.fd_.Get(), path, wait, kept.command_);
+    // Under the lock, the name must still be the file locked: a sysop who deleted it leaves
+    // this descriptor on a file no other node can open, and a new one made by the name is
+    // the one they lock.
+    struct stat st;
+    const std::string host = SpelledHost(path);
+    if (!host.empty() && ::stat(host.c_str(), &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_dev) == kept.device_ &&
+        static_cast<std::uint64_t>(st.st_ino) == kept.inode_) {
+      return FileLock(UniqueFd(), kept.fd_.Get(), kept.command_);
+    }
+    Unlock(kept.fd_.Get(), kept.command_);
+    kept.fd_.Reset();
+  }
+  bool spelled = false;
+  UniqueFd fd = OpenLockFile(path, spelled);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) FailErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
+    FailNotRegular(path);
+  }
+  const int command = LockDescriptor(fd.Get(), path, wait, F_OFD_SETLK);
+  // Only a file the name as spelled names is kept: the check above looks at that name. One
+  // just made by that name (or found in another case) is looked at once more.
+  if (!spelled) {
+    struct stat named;
+    const std::string host = SpelledHost(path);
+    if (host.empty() || ::stat(host.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+      return FileLock(std::move(fd), -1, command);
+    }
+  }
+  kept.fd_ = std::move(fd);
+  kept.device_ = static_cast<std::uint64_t>(st.st_dev);
+  kept.inode_ = static_cast<std::uint64_t>(st.st_ino);
+  kept.command_ = command;
+  return FileLock(UniqueFd(), kept.fd_.Get(), command);
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::optional<FileVersion> VersionFromStat(const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || major(st.st_dev) == 0) return std::nullopt;
+  return FileVersion{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                     Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
+std::optional<FileVersion> FileSystem::SpelledVersion(std::string_view path) const {
+  const std::string host = SpelledHost(path);
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return std::nullopt;
+  return VersionFromStat(st);
+}
+
+std::optional<std::string> FileSystem::ReadAllIfExists(std::string_view path,
+                                                       std::int64_t maxBytes) const {
+  int opened = -1;
+  if (const std::string host = SpelledHost(path); !host.empty()) {
+    opened = TryOpenHost(host, O_RDONLY);
+  }
+  if (opened < 0) {
+    if (!Exists(path)) return std::nullopt;
+    opened = OpenForReading(path);
+  }
+  const UniqueFd fd(opened);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) FailErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return std::string();
+  return ReadOpenFile(fd.Get(), path, maxBytes, st.st_size);
 }
 
 }  // namespace platform

@@ -86,16 +86,59 @@ class RecordFile {
   bool writable_ = true;
 };
 
-// An advisory fcntl write lock, held until destroyed. The lock belongs to its own descriptor,
-// so opening and closing the same file elsewhere in the process does not drop it.
-class FileLock {
+// A lock file's descriptor kept open from one lock to the next, so that a later lock needs no
+// open: with the file it was opened on, and how it is locked. Empty until a lock fills it.
+class LockFileKept {
  public:
-  explicit FileLock(int fd) : fd_(fd) {}
-  FileLock(FileLock&& other) noexcept = default;
-  FileLock& operator=(FileLock&&) = delete;
+  bool Held() const { return fd_.Valid(); }
 
  private:
+  friend class FileSystem;
   UniqueFd fd_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  int command_ = 0;  // F_OFD_SETLK, or F_SETLK on a kernel without it
+};
+
+// An advisory fcntl write lock, held until destroyed. The lock belongs to its own descriptor,
+// so opening and closing the same file elsewhere in the process does not drop it. A lock on
+// a kept descriptor is given back and the descriptor stays open.
+class FileLock {
+ public:
+  FileLock(FileLock&& other) noexcept
+      : owned_(std::move(other.owned_)),
+        fd_(std::exchange(other.fd_, -1)),
+        command_(other.command_) {}
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock();
+
+  // The mark at the start of the lock file (up to 32 bytes), and a new one put there: a
+  // writer under the lock leaves a mark of its own (the process and the time to the
+  // nanosecond), so a later holder that finds its own mark knows no such writer came in
+  // between. DosError on a failed read or write.
+  std::string Mark() const;
+  std::string NewMark() const;
+
+ private:
+  friend class FileSystem;
+  FileLock(UniqueFd owned, int borrowed, int command)
+      : owned_(std::move(owned)),
+        fd_(owned_.Valid() ? owned_.Get() : borrowed),
+        command_(command) {}
+  UniqueFd owned_;
+  int fd_ = -1;
+  int command_ = 0;
+};
+
+// One version of a file as its inode tells it: a rename over the name gives another inode,
+// and a write into it moves its times (to the nanosecond where the file system keeps them).
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileVersion&) const = default;
 };
 
 class FileSystem {
@@ -123,6 +166,11 @@ class FileSystem {
   // The whole file, refused (DosError 7) when longer than maxBytes.
   std::string ReadAll(std::string_view path, std::int64_t maxBytes = kTextFileCap) const;
   TextReader OpenText(std::string_view path, std::int64_t maxBytes = kTextFileCap) const;
+  // What ReadAll gives when Exists says yes, else nothing, most often from one open: a file
+  // there that is not a regular one (a FIFO, a device) gives no bytes, as its length says,
+  // rather than DosError 75.
+  std::optional<std::string> ReadAllIfExists(std::string_view path,
+                                             std::int64_t maxBytes = kTextFileCap) const;
   // Creates or truncates, then writes.
   void WriteAll(std::string_view path, std::string_view bytes) const;
   // Writes the file anew without ever leaving it half written, for files a BBS or another
@@ -159,6 +207,16 @@ class FileSystem {
   // holds it, `wait` sleeps between tries (a plain sleep when empty), so whoever waits can
   // still act on a hang-up.
   FileLock Lock(std::string_view path, const LockWait& wait = {}) const;
+  // Lock on the descriptor `kept` holds, once the name as spelled is seen, under the lock, to
+  // still name the file it was opened on; else (the first time, or the sysop deleted or
+  // replaced the file) on a new open of the name, which `kept` then holds.
+  FileLock Lock(std::string_view path, const LockWait& wait, LockFileKept& kept) const;
+
+  // The version of the regular file `path` names as spelled, from one stat: nothing when it is
+  // not there as spelled, or is on a file system with no block device of its own (a network
+  // or memory one), where a look at the name is not known to see every change another
+  // machine made, nor a name used again at once.
+  std::optional<FileVersion> SpelledVersion(std::string_view path) const;
 
   // Makes the steps of later writes fail as `fault` says (empty: never).
   void InjectFaults(FileFault fault) { fault_ = std::move(fault); }
@@ -172,6 +230,9 @@ class FileSystem {
   std::string SpelledHost(std::string_view path) const;
   // A descriptor open for reading on the file Resolve(path) names.
   int OpenForReading(std::string_view path) const;
+  // The lock file `path` open for reading and writing (created when missing); `spelled` says
+  // whether it was opened by the name as spelled.
+  UniqueFd OpenLockFile(std::string_view path, bool& spelled) const;
   // Replace, with the directory to flush added to `directories` rather than flushed.
   void ReplaceFile(std::string_view path, std::string_view bytes,
                    std::vector<std::string>& directories) const;

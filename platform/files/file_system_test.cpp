@@ -657,6 +657,120 @@ TEST_F(FileSystemTest, LockMakesAnotherProcessWait) {
   EXPECT_EQ(files_.ReadAll(R"(C:\ORDER.TXT)"), "parent\r\nchild\r\n");
 }
 
+// Whether a descriptor of its own could take the lock on `host` now (an open-file-description
+// lock is refused to another description, also within this process).
+bool LockFree(const std::string& host) {
+  const int fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  const bool free = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The descriptors this process holds open on `host`.
+int OpenCount(const std::string& host) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error).string() == host) ++count;
+  }
+  return count;
+}
+
+// A lock file kept open for the next lock is used again only while its name still names it:
+// a lock file the sysop deleted or replaced is opened anew, so that this node and one that
+// opens the name lock the same file. Between locks the descriptor stays open, unlocked.
+TEST_F(FileSystemTest, AKeptLockFileIsLockedAgainOnlyWhileItsNameNamesIt) {
+  const std::string host = Host("NOSC.LCK");
+  struct Case {
+    const char* label;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"deleted", [&] { fs::remove(host); }},
+      {"replaced",
+       [&] {
+         Put("other.lck", "");
+         fs::rename(Host("other.lck"), host);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove(host);
+    LockFileKept kept;
+    { const FileLock first = files_.Lock(R"(C:\NOSC.LCK)", {}, kept); }
+    EXPECT_TRUE(kept.Held()) << c.label << ": a lock file made by its name is kept";
+    EXPECT_EQ(OpenCount(host), 1) << c.label;
+    EXPECT_TRUE(LockFree(host)) << c.label << ": given back when done";
+    c.between();
+    {
+      const FileLock again = files_.Lock(R"(C:\NOSC.LCK)", {}, kept);
+      EXPECT_TRUE(fs::exists(host)) << c.label;
+      EXPECT_FALSE(LockFree(host)) << c.label << ": the file the name names is the one locked";
+      EXPECT_EQ(OpenCount(host), 1) << c.label << ": one descriptor, the kept one";
+    }
+    EXPECT_TRUE(LockFree(host)) << c.label;
+  }
+
+  // A name found in another case is locked all the same, and not kept.
+  fs::remove(host);
+  Put("nosc.lck", "");
+  LockFileKept kept;
+  {
+    const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)", {}, kept);
+    EXPECT_FALSE(LockFree(Host("nosc.lck")));
+  }
+  EXPECT_FALSE(kept.Held());
+  EXPECT_TRUE(LockFree(Host("nosc.lck")));
+  EXPECT_FALSE(fs::exists(host));
+}
+
+// The mark a writer leaves at the start of the lock file: its own each time, read back whole.
+TEST_F(FileSystemTest, LockMarks) {
+  const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)");
+  EXPECT_EQ(lock.Mark(), "");
+  const std::string first = lock.NewMark();
+  EXPECT_EQ(lock.Mark(), first);
+  EXPECT_EQ(files_.ReadAll(R"(C:\NOSC.LCK)"), first);
+  const std::string second = lock.NewMark();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(lock.Mark(), second);
+}
+
+TEST_F(FileSystemTest, ReadAllIfExistsAndSpelledVersion) {
+  Put("bbs/nosc.bul", "12345");
+  Put("bbs/NOSC.BLT", "bulletin");
+  ASSERT_EQ(::mkfifo(Host("FIFO.SYS").c_str(), 0600), 0);
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\BBS\NOSC.BUL)"), "12345") << "found in another case";
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\bbs\NOSC.BLT)"), "bulletin");
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\BBS\NONE.SYS)"), std::nullopt);
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\NONE\NOSC.BUL)"), std::nullopt);
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\BBS)"), std::nullopt);
+  EXPECT_EQ(files_.ReadAllIfExists(R"(D:\NOSC.BUL)"), std::nullopt);
+  EXPECT_EQ(files_.ReadAllIfExists(R"(C:\FIFO.SYS)"), "") << "as its length says";
+  EXPECT_EQ(ErrorOf([&] { files_.ReadAllIfExists(R"(C:\bbs\NOSC.BLT)", 7); }), 7);
+
+  // A version only for a regular file there as spelled.
+  EXPECT_EQ(files_.SpelledVersion(R"(C:\BBS\NOSC.BUL)"), std::nullopt);
+  EXPECT_EQ(files_.SpelledVersion(R"(C:\bbs)"), std::nullopt);
+  EXPECT_EQ(files_.SpelledVersion(R"(C:\BBS\NOSC.BLT)"), std::nullopt) << "not as spelled";
+  EXPECT_EQ(files_.SpelledVersion(R"(C:\FIFO.SYS)"), std::nullopt);
+  const std::optional<FileVersion> first = files_.SpelledVersion(R"(C:\bbs\NOSC.BLT)");
+  if (!first) GTEST_SKIP() << "the scratch directory has no block device of its own";
+  EXPECT_EQ(first->size, 8);
+  EXPECT_EQ(files_.SpelledVersion(R"(C:\bbs\NOSC.BLT)"), first);
+  // Renamed over with a file of the same length: another inode.
+  Put("bbs/new", "BULLETIN");
+  fs::rename(Host("bbs/new"), Host("bbs/NOSC.BLT"));
+  const std::optional<FileVersion> renamed = files_.SpelledVersion(R"(C:\bbs\NOSC.BLT)");
+  ASSERT_TRUE(renamed);
+  EXPECT_NE(renamed->inode, first->inode);
+  EXPECT_EQ(renamed->size, 8);
+}
+
 // Whatever is named where a file belongs, the door gets an answer at once: a FIFO would hold
 // a blocking open until a writer came, /dev/zero would be read for ever.
 TEST_F(FileSystemTest, OnlyRegularFilesWithinTheirCapAreRead) {
