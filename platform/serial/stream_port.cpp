@@ -336,6 +336,10 @@ void StreamPort::Pump() {
 bool StreamPort::LineGone(Send send) {
   if (mode_ == Mode::kClosed) return false;
   if (hangup_.Signalled()) gone_ = true;
+  // Keys read before are taken first, and nothing goes out while they wait: the look once
+  // they are taken reads what came meanwhile (an XOFF, the end of the line) before any output
+  // goes, so reading the line again now would only find it empty.
+  if (send == Send::kUnlessKeysWaiting && !received_.empty()) return gone_;
   Pump();
   if (!gone_ && (send == Send::kYes || (send == Send::kUnlessKeysWaiting && received_.empty()))) {
     WriteHeld();
