@@ -317,6 +317,39 @@ TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
   }
 }
 
+// A piece of a coalesced screen is held only while the line may still take it: after a
+// hang-up signal or a lost line it raises the carrier loss instead, and a closed port holds
+// nothing.
+TEST_P(StreamPortTest, CoalescedOutputIsNotHeldForALineThatIsGone) {
+  enum class Gone { kHangupSignal, kLineLost, kClosed };
+  for (const Gone gone : {Gone::kHangupSignal, Gone::kLineLost, Gone::kClosed}) {
+    SCOPED_TRACE(static_cast<int>(gone));
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    port.SetCoalescing(true);
+    port.SendText("kept");
+    ASSERT_GE(port.HeldSize(), 4u);
+    switch (gone) {
+      case Gone::kHangupSignal:
+        link.hangup.raised = true;
+        break;
+      case Gone::kLineLost:
+        link.HangUp();
+        ASSERT_TRUE(port.CarrierLost());
+        port.ClearCarrierLoss();
+        break;
+      case Gone::kClosed:
+        port.Close();
+        break;
+    }
+    const std::size_t held = port.HeldSize();
+    port.SendText("not for anyone");
+    EXPECT_EQ(port.HeldSize(), held);
+    EXPECT_EQ(port.CarrierLossRaised(), gone != Gone::kClosed);
+  }
+}
+
 // The input loop's look: keys read are counted without another read, coalesced output stays
 // held while one is waiting and goes once none is, and only output the line was offered and
 // did not take (XOFF) counts as refused.
