@@ -449,14 +449,22 @@ bool StreamPort::WriteHeld() {
 
 void StreamPort::SendText(std::string_view text) {
   // Most of a screen comes this way: a piece in code page 437 with no 255 to double, held as
-  // it is until the door looks at the line. The same checks as the long way below.
+  // it is until the door looks at the line. The same checks as SendTextTheLongWay's.
   if (coalescing_ && charset_ == CallerCharset::kCp437 && !gone_ &&
       held_.size() + text.size() < kCoalesceLimit && mode_ != Mode::kClosed &&
       !hangup_.Signalled() &&
       (!telnet_ || text.find(static_cast<char>(telnet::kIac)) == std::string_view::npos)) {
-    if (!text.empty()) Hold(text);
+    if (!held_.empty()) {
+      held_.append(text);
+    } else if (!text.empty()) {
+      Hold(text);
+    }
     return;
   }
+  SendTextTheLongWay(text);
+}
+
+void StreamPort::SendTextTheLongWay(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
   // Coalesced output looks at the line only when it goes out; a line already known lost, or
   // a hang-up signal, still stops it here.
