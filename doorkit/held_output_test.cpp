@@ -183,6 +183,39 @@ TEST(OutputOnTheLine, KeysTypedTogetherGetOneWriteAndKeysWaitBehindRefusedOutput
   }
 }
 
+// Keys read from the line are taken before the line is read again: an XOFF that came behind
+// them (each key its own record here) is read once they are taken, and still holds their echo
+// until XON.
+TEST(OutputOnTheLine, KeysReadBeforeAnXoffAreTakenAndItStillHoldsTheirEcho) {
+  DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
+  door.StartUp();
+  door.call.caller.ansiFlag = -1;
+  door.port.SendHeldOutput();
+  Records(door.line.caller());
+  door.line.Type("ab");
+  door.line.Type("\x13");
+  std::vector<std::string> atWaits;
+  std::vector<int> untaken;
+  door.machine.clock.onWait = [&] {
+    std::string seen;
+    for (const std::string& record : Records(door.line.caller())) seen += record;
+    atWaits.push_back(seen);
+    untaken.push_back(door.port.BytesTaken());
+    if (atWaits.size() == 2) door.line.Type("\x11");
+    if (atWaits.size() == 3) door.line.Type("\r");
+  };
+  EXPECT_EQ(InputLine(door.call, LineInput{}), "ab");
+  ASSERT_GE(atWaits.size(), 3u);
+  EXPECT_EQ(untaken[0], 0) << "a key read before the XOFF left untaken";
+  EXPECT_EQ(atWaits[0] + atWaits[1], "") << "sent while the caller held the output";
+  std::string all;
+  for (const std::string& seen : atWaits) all += seen;
+  all += door.Received();
+  const std::size_t a = all.find('a');
+  ASSERT_NE(a, std::string::npos) << "the echo once XON came";
+  EXPECT_NE(all.find('b', a), std::string::npos) << "the echo once XON came";
+}
+
 TEST(OutputOnTheLine, XoffStillHoldsItAndALostCarrierStillEndsTheCall) {
   {
     SCOPED_TRACE("XOFF, then XON at the second wait");

@@ -55,7 +55,9 @@ class SerialPort {
   virtual bool CarrierLost() = 0;
   // The input loop's look at the line: CarrierLost, except that coalesced output stays held
   // while a byte read from the line is waiting, so the echo of one key goes out with what the
-  // keys after it bring.
+  // keys after it bring. While one is waiting the line is not read again (the hang-up signals
+  // still count): the look after the last is taken reads what came meanwhile before any
+  // output goes.
   virtual bool CarrierLostTakingKeysFirst() { return CarrierLost(); }
   // On: SendText holds what it is given until the door next looks at the line (BytesWaiting,
   // CarrierLost, DrainOutput, SendHeldOutput, Close) or a screenful has piled up, so a screen

@@ -336,6 +336,10 @@ void StreamPort::Pump() {
 bool StreamPort::LineGone(Send send) {
   if (mode_ == Mode::kClosed) return false;
   if (hangup_.Signalled()) gone_ = true;
+  // Keys read before are taken first, and nothing goes out while they wait: the look once
+  // they are taken reads what came meanwhile (an XOFF, the end of the line) before any output
+  // goes, so reading the line again now would only find it empty.
+  if (send == Send::kUnlessKeysWaiting && !received_.empty()) return gone_;
   Pump();
   if (!gone_ && (send == Send::kYes || (send == Send::kUnlessKeysWaiting && received_.empty()))) {
     WriteHeld();
@@ -444,6 +448,23 @@ bool StreamPort::WriteHeld() {
 }
 
 void StreamPort::SendText(std::string_view text) {
+  // Most of a screen comes this way: a piece in code page 437 with no 255 to double, held as
+  // it is until the door looks at the line. The same checks as SendTextTheLongWay's.
+  if (coalescing_ && charset_ == CallerCharset::kCp437 && !gone_ &&
+      held_.size() + text.size() < kCoalesceLimit && mode_ != Mode::kClosed &&
+      !hangup_.Signalled() &&
+      (!telnet_ || text.find(static_cast<char>(telnet::kIac)) == std::string_view::npos)) {
+    if (!held_.empty()) {
+      held_.append(text);
+    } else if (!text.empty()) {
+      Hold(text);
+    }
+    return;
+  }
+  SendTextTheLongWay(text);
+}
+
+void StreamPort::SendTextTheLongWay(std::string_view text) {
   if (mode_ == Mode::kClosed || text.empty()) return;
   // Coalesced output looks at the line only when it goes out; a line already known lost, or
   // a hang-up signal, still stops it here.

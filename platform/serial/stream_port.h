@@ -9,8 +9,11 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -109,6 +112,9 @@ class StreamPort final : public SerialPort {
   // Writes what the line takes of the held output now, never waiting; applies the XOFF and
   // stall limits. False when the line was found lost.
   bool WriteHeld();
+  // SendText for what is more than a piece of a coalesced screen: translated, escaped, and
+  // sent or held as the line takes it. Kept out of line so the short way stays short.
+  [[gnu::noinline]] void SendTextTheLongWay(std::string_view text);
   // Puts bytes behind the held output.
   void Hold(std::string_view bytes);
   // Puts telnet answers behind the held output, or finds the line stalled when they would
@@ -155,31 +161,53 @@ class StreamPort final : public SerialPort {
   // Close and Open, since the descriptor stays the same.
   class HeldBytes {
    public:
-    bool empty() const { return start_ == bytes_.size(); }
-    std::size_t size() const { return bytes_.size() - start_; }
-    const char* data() const { return bytes_.data() + start_; }
-    void append(std::string_view text) { bytes_.append(text); }
+    bool empty() const { return start_ == end_; }
+    std::size_t size() const { return end_ - start_; }
+    const char* data() const { return bytes_.get() + start_; }
+    // Most pieces of a screen fit the room there is: a copy and no more.
+    void append(std::string_view text) {
+      if (text.empty()) return;
+      if (text.size() > room_ - end_) Grow(text.size());
+      std::memcpy(bytes_.get() + end_, text.data(), text.size());
+      end_ += text.size();
+    }
     // Takes `count` bytes off the front; the rest moves down only once half of it is gone.
     // Emptied, it keeps the room of a few screens for the next, and gives a bigger one back.
     void Consume(std::size_t count) {
       start_ += count;
-      if (start_ == bytes_.size()) {
-        if (bytes_.capacity() > kKeptRoom) {
-          std::string().swap(bytes_);
-        } else {
-          bytes_.clear();
+      if (start_ == end_) {
+        if (room_ > kKeptRoom) {
+          bytes_.reset();
+          room_ = 0;
         }
-        start_ = 0;
-      } else if (start_ * 2 >= bytes_.size()) {
-        bytes_.erase(0, start_);
+        start_ = end_ = 0;
+      } else if (start_ * 2 >= end_) {
+        std::memmove(bytes_.get(), bytes_.get() + start_, end_ - start_);
+        end_ -= start_;
         start_ = 0;
       }
     }
 
    private:
     static constexpr std::size_t kKeptRoom = 64 * 1024;
-    std::string bytes_;
+    static constexpr std::size_t kFirstRoom = 4096;
+    // Room for `more` behind what is held, which moves to the front of it.
+    void Grow(std::size_t more) {
+      const std::size_t held = size();
+      std::size_t room = std::max(room_, kFirstRoom);
+      while (room - held < more) room *= 2;
+      std::unique_ptr<char[]> bigger(new char[room]);
+      if (held > 0) std::memcpy(bigger.get(), data(), held);
+      bytes_ = std::move(bigger);
+      room_ = room;
+      start_ = 0;
+      end_ = held;
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t room_ = 0;
     std::size_t start_ = 0;
+    std::size_t end_ = 0;
   };
   HeldBytes held_;
   std::int64_t lastProgress_ = 0;  // the held output last moved, or XOFF was last released

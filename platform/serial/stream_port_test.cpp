@@ -317,6 +317,39 @@ TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
   }
 }
 
+// A piece of a coalesced screen is held only while the line may still take it: after a
+// hang-up signal or a lost line it raises the carrier loss instead, and a closed port holds
+// nothing.
+TEST_P(StreamPortTest, CoalescedOutputIsNotHeldForALineThatIsGone) {
+  enum class Gone { kHangupSignal, kLineLost, kClosed };
+  for (const Gone gone : {Gone::kHangupSignal, Gone::kLineLost, Gone::kClosed}) {
+    SCOPED_TRACE(static_cast<int>(gone));
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    port.SetCoalescing(true);
+    port.SendText("kept");
+    ASSERT_GE(port.HeldSize(), 4u);
+    switch (gone) {
+      case Gone::kHangupSignal:
+        link.hangup.raised = true;
+        break;
+      case Gone::kLineLost:
+        link.HangUp();
+        ASSERT_TRUE(port.CarrierLost());
+        port.ClearCarrierLoss();
+        break;
+      case Gone::kClosed:
+        port.Close();
+        break;
+    }
+    const std::size_t held = port.HeldSize();
+    port.SendText("not for anyone");
+    EXPECT_EQ(port.HeldSize(), held);
+    EXPECT_EQ(port.CarrierLossRaised(), gone != Gone::kClosed);
+  }
+}
+
 // The input loop's look: keys read are counted without another read, coalesced output stays
 // held while one is waiting and goes once none is, and only output the line was offered and
 // did not take (XOFF) counts as refused.
@@ -356,6 +389,67 @@ TEST_P(StreamPortTest, TheInputLoopsLookTakesKeysBeforeCoalescedOutput) {
     EXPECT_EQ(Receive(link.peer, 4), "held");
   }
   EXPECT_FALSE(port.CarrierLossRaised());
+}
+
+// While keys read from the line wait, the input loop's look does not read it again: the look
+// once they are taken reads what came meanwhile (an XOFF, more keys, the end of the line)
+// before the output held behind them goes. A hang-up signal still counts at once.
+TEST_P(StreamPortTest, TheInputLoopsLookReadsTheLineOnceTheKeysReadAreTaken) {
+  const bool software = IsSocket(GetParam());  // a terminal's XOFF is the kernel's
+  {
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    port.SetCoalescing(true);
+    Send(link.peer, "ab");
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    port.SendText("echo");
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    ASSERT_EQ(port.BytesTaken(), 2);
+    Send(link.peer, software ? std::string("c") + kXoff : std::string("c"));
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    EXPECT_EQ(port.BytesTaken(), 2) << "read the line with keys read still waiting";
+    EXPECT_EQ(port.ReadByte(), 'a');
+    EXPECT_EQ(port.ReadByte(), 'b');
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    EXPECT_EQ(port.BytesTaken(), 1) << "the keys that came meanwhile";
+    EXPECT_FALSE(Readable(link.peer)) << "sent with keys waiting";
+    EXPECT_EQ(port.ReadByte(), 'c');
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    if (software) {
+      EXPECT_FALSE(Readable(link.peer)) << "sent after the caller's XOFF";
+      EXPECT_TRUE(port.OutputRefused());
+      Send(link.peer, std::string{kXon});
+      ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+      EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    }
+    EXPECT_EQ(Receive(link.peer, 4), "echo");
+    EXPECT_FALSE(port.CarrierLossRaised());
+
+    // The caller hangs up behind a key: the look after the key is taken finds the line lost.
+    Send(link.peer, "d");
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    link.HangUp();
+    EXPECT_EQ(port.ReadByte(), 'd');
+    EXPECT_TRUE(port.CarrierLostTakingKeysFirst());
+    EXPECT_TRUE(port.CarrierLossRaised());
+  }
+  {
+    SCOPED_TRACE("a hang-up signal with keys waiting");
+    Link link(GetParam(), clock);
+    link.Open();
+    StreamPort& port = *link.port;
+    port.SetCoalescing(true);
+    Send(link.peer, "ab");
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+    EXPECT_FALSE(port.CarrierLostTakingKeysFirst());
+    ASSERT_EQ(port.BytesTaken(), 2);
+    link.hangup.raised = true;
+    EXPECT_TRUE(port.CarrierLostTakingKeysFirst());
+    EXPECT_TRUE(port.CarrierLossRaised());
+  }
 }
 
 TEST_P(StreamPortTest, XoffWithoutXonIsReleasedAfterTheLimit) {
