@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/serial/serial_port.h"
 #include "platform/video/ansi_driver.h"
+#include "screen/text_pieces.h"
 
 namespace screen {
 
@@ -48,6 +50,8 @@ struct Display {
   // The bytes of the text ShowText is showing, kept from one text to the next so that the
   // many short texts of a screen do not each allocate their own.
   std::string textBytes;
+  // The pieces of the colour-coded text ShowText is showing, kept likewise.
+  std::vector<TextPiece> textPieces;
 
   platform::TextScreen& Local() { return console.Screen(); }
   // The screen that holds the call's window as the caller has it.

@@ -20,6 +20,8 @@ constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
 // The room ShowText keeps for its bytes from one text to the next; a longer text's goes back.
 constexpr std::size_t kKeptTextBytes = 1024;
+// And the room it keeps for a coded text's pieces.
+constexpr std::size_t kKeptTextPieces = 64;
 
 // PC colour numbers to the digit of an ANSI colour (black red green yellow blue magenta cyan
 // white).
@@ -46,9 +48,6 @@ int CodeColour(char ch) {
   return kCodeColours[static_cast<unsigned char>(ch)];
 }
 
-// One colour sequence, ESC[intensity;3f;4bm, as its three parameters.
-using ColourParams = std::array<int, 3>;
-
 // The colour sequence of a foreground on a background: bright colours (8 to 15) with intensity 1,
 // a foreground out of range as white, a background out of range as black; with colour off
 // every colour is white on black.
@@ -60,15 +59,7 @@ constexpr ColourParams ColourOf(int foreground, int background, bool colourOn) {
           40 + kPcToAnsi[static_cast<std::size_t>(bg)]};
 }
 
-// The colour sequence that starts a run of text, with blinking worked in the way ANSI.SYS
-// callers have always been sent it: for a dark foreground the reset digit becomes 5
-// (ESC[5;3x;4ym); for a bright one the sequence is sent twice and the second copy's digit
-// becomes 5, so the bold of the first copy stays.
-struct RunColour {
-  int count = 1;
-  std::array<ColourParams, 2> sequences{};
-};
-
+// The colour that starts a run of text (RunColour says how blinking is worked in).
 constexpr RunColour RunColourOf(int foreground, int background, bool blink, bool colourOn) {
   RunColour run;
   run.sequences[0] = ColourOf(foreground, background, colourOn);
@@ -224,30 +215,24 @@ class SequenceBytes {
   std::size_t size_ = 0;
 };
 
-// Text that BuildTextForms would pass through unchanged behind its colour.
-bool WithoutColourCodes(std::string_view text, const TextStyle& style) {
-  if (!style.colourCodes || style.rawEcho) return true;
-  return std::none_of(text.begin(), text.end(), [](char ch) { return CodeColour(ch) >= 0; });
+// Where the first code character of a text is, if its code characters are colour codes;
+// npos for text that BuildTextForms would pass through unchanged behind its colour.
+std::size_t FirstColourCode(std::string_view text, const TextStyle& style) {
+  if (!style.colourCodes || style.rawEcho) return std::string_view::npos;
+  for (std::size_t t = 0; t < text.size(); ++t) {
+    if (CodeColour(text[t]) >= 0) return t;
+  }
+  return std::string_view::npos;
 }
 
-// One piece of a text's coloured form: a run of the text's own bytes, or the colour that
-// the next run is drawn in (ESC[0m first where one colour gives way to another).
-struct Piece {
-  bool isText = false;
-  std::size_t from = 0;  // a run: the text's bytes from..to
-  std::size_t to = 0;
-  bool reset = false;
-  RunColour colour;
+using Piece = TextPiece;
 
-  static Piece Run(std::size_t from, std::size_t to) { return {true, from, to, false, {}}; }
-  static Piece Colour(const RunColour& colour, bool reset) { return {false, 0, 0, reset, colour}; }
-};
-
-// The coloured form of `text` as pieces. Each pair of code characters, taken from the left
-// and the ones inside a piece too, becomes a reset and the piece's colour before the piece,
-// a reset and the text's colour after it; its "*" (darker) and "%" (blinking) prefixes go
-// with it. A code character without a partner further on is shown as it is. The runs keep
-// the text's order, so a byte before a run's first one is one that was dropped.
+// The coloured form of `text` as pieces, worked out the long way: BuildTextForms's, the
+// reference ShowText's one pass (ColourPiecesInOnePass) is held to. Each pair of code characters,
+// taken from the left and the ones inside a piece too, becomes a reset and the piece's colour
+// before the piece, a reset and the text's colour after it; its "*" (darker) and "%" (blinking)
+// prefixes go with it. A code character without a partner further on is shown as it is. The runs
+// keep the text's order, so a byte before a run's first one is one that was dropped.
 void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
                   std::vector<Piece>& pieces) {
   const RunColour base = RunColourOf(style.foreground, style.background, style.blink, colourOn);
@@ -307,6 +292,64 @@ void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
       break;
     }
   }
+}
+
+// ColourPieces's pieces of a text with colour codes on and not echoed raw, in one pass
+// from the left and with no run split after it is made; `firstCode` is where the text's
+// first code character is (FirstColourCode). Returns the length of the plain form.
+//
+// The runs keep the text's order, so a code character is met only after every pair opened
+// before it has been: one like it still open is the next like its opening character, its
+// partner, and at most one pair of each character is open at a time. A prefix is made of
+// the bytes just before the opening character that are still in its run.
+std::size_t ColourPiecesInOnePass(std::string_view text, const TextStyle& style, bool colourOn,
+                                  std::size_t firstCode, std::vector<Piece>& pieces) {
+  const RunColour base = RunColourOf(style.foreground, style.background, style.blink, colourOn);
+  pieces.clear();
+  pieces.push_back(Piece::Colour(base, false));
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t runFrom = 0;
+  std::size_t dropped = 0;
+  unsigned open = 0;  // a bit for each code colour, 9 to 15, whose pair is open
+  for (std::size_t t = firstCode; t < size; ++t) {
+    const int codeColour = CodeColour(bytes[t]);
+    if (codeColour < 0) continue;
+    const unsigned bit = 1U << static_cast<unsigned>(codeColour - 9);
+    if ((open & bit) != 0) {  // the pair's closing character
+      open &= ~bit;
+      if (t > runFrom) pieces.push_back(Piece::Run(runFrom, t));
+      pieces.push_back(Piece::Colour(base, true));
+      runFrom = t + 1;
+      ++dropped;
+      continue;
+    }
+    if (std::memchr(bytes + t + 1, bytes[t], size - t - 1) == nullptr) continue;  // as it is
+    open |= bit;
+    const char one = t >= runFrom + 1 ? bytes[t - 1] : '\0';
+    const char two = t >= runFrom + 2 ? bytes[t - 2] : '\0';
+    bool darker = false;
+    bool segmentBlinks = false;
+    std::size_t prefixLength = 0;
+    if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
+      darker = segmentBlinks = true;
+      prefixLength = 2;
+    } else if (one == '*') {
+      darker = true;
+      prefixLength = 1;
+    } else if (one == '%') {
+      segmentBlinks = true;
+      prefixLength = 1;
+    }
+    if (t - prefixLength > runFrom) pieces.push_back(Piece::Run(runFrom, t - prefixLength));
+    pieces.push_back(Piece::Colour(RunColourOf(darker ? codeColour - 8 : codeColour,
+                                               style.background, segmentBlinks, colourOn),
+                                   true));
+    runFrom = t + 1;
+    dropped += prefixLength + 1;
+  }
+  if (size > runFrom) pieces.push_back(Piece::Run(runFrom, size));
+  return size - dropped;
 }
 
 // Appends the coloured form after the sequences `pending` holds (a position, say); the ones
@@ -575,7 +618,9 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
   }
 
-  if (style.caseMode != 1 && style.caseMode != -1 && WithoutColourCodes(textIn, style)) {
+  const bool cases = style.caseMode == 1 || style.caseMode == -1;
+  std::size_t firstCode = cases ? std::string_view::npos : FirstColourCode(textIn, style);
+  if (!cases && firstCode == std::string_view::npos) {
     ShowUncoded(display, textIn, style);
     return;
   }
@@ -586,27 +631,23 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   } else if (style.caseMode == -1) {
     cased = platform::LowerCase(textIn);
   }
-  const std::string_view text = style.caseMode == 1 || style.caseMode == -1 ? cased : textIn;
+  const std::string_view text = cases ? cased : textIn;
+  if (cases) firstCode = FirstColourCode(text, style);
 
   const bool colourOn = display.Colour();
   // Most text has no colour codes: one colour, then the text itself.
   const std::array<Piece, 2> uncoded = {
       Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn), false),
       Piece::Run(0, text.size())};
-  std::vector<Piece> codedPieces;
   std::span<const Piece> pieces = uncoded;
-  const bool coded = !WithoutColourCodes(text, style);
+  const bool coded = firstCode != std::string_view::npos;
+  std::size_t plainLength = text.size();
   if (coded) {
-    ColourPieces(text, style, colourOn, codedPieces);
-    pieces = codedPieces;
+    plainLength = ColourPiecesInOnePass(text, style, colourOn, firstCode, display.textPieces);
+    pieces = display.textPieces;
   }
   std::string plainBytes;
   if (coded && !(display.Ansi() && colourOn)) AppendPlain(plainBytes, text, pieces);
-  std::size_t plainLength = text.size();
-  if (coded) {
-    plainLength = 0;
-    for (const Piece& piece : pieces) plainLength += piece.to - piece.from;
-  }
 
   row = static_cast<std::int16_t>(std::clamp<int>(row, 1, kLastRow));
   column = static_cast<std::int16_t>(std::clamp<int>(column, 1, kLastCol));
@@ -651,6 +692,8 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
     SendToCaller(display, output);
   }
   if (output.capacity() > kKeptTextBytes) std::string().swap(output);
+  if (display.textPieces.capacity() > kKeptTextPieces)
+    std::vector<Piece>().swap(display.textPieces);
 
   column = static_cast<std::int16_t>(
       std::min<std::size_t>(kLastCol, static_cast<std::size_t>(column) + plainLength));

@@ -138,6 +138,79 @@ TEST_F(RemoteCall, ShowTextSendsTheBuildersForms) {
   }
 }
 
+// ShowText works a coded text's pieces out in one pass from the left; BuildTextForms the long
+// way, splitting runs as it finds pairs. Every way code characters can pair, nest, cross, go
+// without a partner or take prefixes must give the caller the builder's forms, and the
+// cursor must move on by the plain form's length.
+TEST_F(RemoteCall, OnePassPiecesGiveTheBuildersForms) {
+  const std::string texts[] = {
+      "{a@b@c{",          // nested
+      "@a{b@c{d",         // crossing: the inner one's partner is past the outer's
+      "@a{b@c{d{e{",      // and a pair after it
+      "@@ {{ ||",         // empty pairs
+      "{{{",              // a third without a partner
+      "{a{{b{",           // one pair closed, the next opened at once
+      "@^|{}~`x`~}{|^@",  // every code character, nested
+      "a{b",              // no partner
+      "x*{y",             // a prefix before a code character without partner
+      "*{a{ %{b{ *%{c{ %*{d{",
+      "**{a{ %%{b{ *%*{c{ %*%{d{ a*%{e{",  // only the last one or two are a prefix
+      "{a{*{b{",                           // a prefix right after a closing character
+      "@*{a{@",                            // a prefix inside a pair
+      "*@{a{@",                            // no prefix across the dropped opening character
+      "%@x%@",                             // a prefix before a closing character is text
+      "{a%{",                              // likewise at the end
+      "ab*% {x",                           // trailing prefix characters
+      "`",                                 // a code character alone
+      "}" + std::string(200, 'y') + "}z",  // a run longer than the sequences' room
+      std::string(40, '{'),
+      "*%{*%{*%{*%{",
+  };
+  const TextStyle styles[] = {
+      Text(kLightGrey).At(4, 9).Coded(),
+      Text(kLightBlue, kBlue).At(2, 3).Coded().Blinking(),
+      Text(kRed, kGreen).At(7, 1).Coded().Blinking(),
+      Text(-2, 9).At(7, 1).Coded(),
+      Text(kYellow).At(9, 70).Coded().Cased(1),
+      Text(kWhite).At(3, 1).Coded().Cased(-1),
+      Text(kCyan).At(5, 10).Coded().Raw(),
+      Text(kCyan).At(5, 10),
+      Text(kBrown).At(6, 5).Coded().Centred(),
+  };
+  for (const int ansi : {-1, 0}) {
+    for (const int colour : {-1, 0}) {
+      for (const TextStyle& style : styles) {
+        for (const std::string& text : texts) {
+          SCOPED_TRACE(::testing::Message()
+                       << "text \"" << text << "\" fg " << style.foreground << " bg "
+                       << style.background << (style.blink ? " blink" : "")
+                       << (style.colourCodes ? " coded" : "") << (style.rawEcho ? " raw" : "")
+                       << " case " << style.caseMode << " ansi " << ansi << " colour " << colour);
+          ansiFlag = static_cast<std::int16_t>(ansi);
+          colourFlag = static_cast<std::int16_t>(colour);
+          const std::string cased = style.caseMode == 1    ? platform::UpperCase(text)
+                                    : style.caseMode == -1 ? platform::LowerCase(text)
+                                                           : text;
+          const TextForms forms = BuildTextForms(cased, style, colour != 0);
+          int column = style.column;
+          if (style.centre && forms.plain.size() <= 80) {
+            const int room = 80 - static_cast<int>(forms.plain.size());
+            column = room < 2 ? 1 : room / 2;
+          }
+          const std::string expected =
+              ansi == 0 ? forms.plain
+                        : E("[" + std::to_string(style.row) + ";" + std::to_string(column) + "f") +
+                              (colour != 0 ? forms.coloured : forms.plain) + E("[0m");
+          ShowText(display, text, style);
+          EXPECT_EQ(line.Received(), expected);
+          EXPECT_EQ(display.cursorCol,
+                    std::min<int>(80, column + static_cast<int>(forms.plain.size())));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RemoteCall, RowAndColumnZeroContinueAtTheCursor) {
   colourFlag = 0;
   display.cursorRow = 7;
