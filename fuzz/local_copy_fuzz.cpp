@@ -1,7 +1,8 @@
 // Shows one text in a style taken from the input on a console whose driver an earlier write
 // (also from the input) has left in some state, and checks the local copy against the
 // console driver reading the bytes the caller was sent: every cell, the cursor and the
-// colour, and then what both drivers make of the same further bytes, must agree.
+// colour, and then what both drivers make of the same further bytes, must agree; the bytes
+// themselves must be the text's forms as BuildTextForms gives them.
 //
 // Input: five bytes of switches and style, a length and that many bytes of the earlier
 // write, then the text.
@@ -12,6 +13,7 @@
 
 #include "platform/console/terminal_console.h"
 #include "platform/serial/serial_port.h"
+#include "platform/system/dos_text.h"
 #include "platform/video/ansi_driver.h"
 #include "screen/show_text.h"
 
@@ -89,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row = std::stoi(port.sent.substr(2, semicolon - 2));
     column = std::stoi(port.sent.substr(semicolon + 1));
   }
+  // The caller is sent the forms the pure builder gives the text, between its place and a
+  // reset with ANSI.
+  const std::string cased = style.caseMode == 1 ? platform::UpperCase(text) : std::string(text);
+  const screen::TextForms forms = screen::BuildTextForms(cased, style, colourFlag != 0);
+  const std::string& form = ansiFlag != 0 && colourFlag != 0 ? forms.coloured : forms.plain;
+  if (ansiFlag != 0 ? port.sent != "\x1B[" + std::to_string(row) + ";" + std::to_string(column) +
+                                       "f" + form + "\x1B[0m"
+                    : port.sent != form) {
+    __builtin_trap();
+  }
+
   want.SetCursor(row, column);
   wantDriver.Write(port.sent);
 

@@ -726,13 +726,26 @@ void ClearScreen(Display& display, int background) {
   }
 }
 
+namespace {
+
+// A line end on a local screen: CR LF as its driver reads it, given straight between sequences.
+void LineEnd(platform::AnsiDriver& driver) {
+  if (driver.Idle()) {
+    driver.NewLine();
+  } else {
+    driver.Write(kCrLf);
+  }
+}
+
+}  // namespace
+
 void NewLines(Display& display, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     SendToCaller(display, kCrLf);
     if (!display.LocalShown()) KeepWindowHidden(display);
-    if (display.keepingHidden) display.hiddenCons.Write(kCrLf);
-    if (display.LocalShown()) display.consoleAnsi.Write(kCrLf);
+    if (display.keepingHidden) LineEnd(display.hiddenCons);
+    if (display.LocalShown()) LineEnd(display.consoleAnsi);
     if (++display.cursorRow > kLastRow) {
       display.cursorRow = kLastRow;
       // The caller gets one more line end at the bottom row. The rule spares a typed line that

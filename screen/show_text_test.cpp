@@ -475,6 +475,46 @@ TEST_F(RemoteCall, LocalCopyInColourIsWhatTheDriverDrawsFromTheBytes) {
   EXPECT_EQ(line.Received(), "") << "the local copy is never sent";
 }
 
+// NewLines' local copy: on the console (and the hidden copy of the window), whatever its
+// driver was in the middle of and wherever the cursor is (the window's last row scrolls), the
+// line ends as the driver reads CR LF from the bytes.
+TEST_F(RemoteCall, LocalCopyOfNewLinesIsWhatTheDriverDrawsFromCrLf) {
+  for (const int shown : {-1, 0}) {
+    for (const std::string_view earlier : kEarlierWrites) {
+      for (const int cursorRow : {12, 23}) {
+        for (const int count : {1, 2}) {
+          SCOPED_TRACE(::testing::Message() << "shown " << shown << " after \"" << earlier
+                                            << "\" row " << cursorRow << " x" << count);
+          localDisplay = static_cast<std::int16_t>(shown);
+          Display call(machine.port, machine.console,
+                       {localMode, localDisplay, ansiFlag, colourFlag});
+          FillScreen(local());
+          local().SetCursor(cursorRow, 40);
+          call.consoleAnsi.Write(earlier);
+          platform::TextScreen want = local();
+          platform::AnsiDriver wantDriver(want);
+          wantDriver.CopyStateFrom(call.consoleAnsi);
+
+          NewLines(call, count);
+          for (int i = 0; i < count; ++i) wantDriver.Write("\r\n");
+          // A lone ESC before the line end is gone with it: "[" after it is text.
+          const std::string_view after = "[32mZ";
+          wantDriver.Write(after);
+          if (shown != 0) {
+            call.consoleAnsi.Write(after);
+            ExpectSameConsole(local(), call.consoleAnsi, want, wantDriver);
+          } else {
+            ASSERT_TRUE(call.keepingHidden);
+            call.hiddenCons.Write(after);
+            ExpectSameConsole(call.hidden, call.hiddenCons, want, wantDriver);
+          }
+          line.Received();
+        }
+      }
+    }
+  }
+}
+
 // Every foreground and background a caller can be shown, in range or not, blinking or not:
 // ShowText sends the text's coloured form between its position and the reset.
 TEST_F(RemoteCall, EveryColourIsSentAsTheTextsColouredForm) {

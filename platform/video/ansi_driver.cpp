@@ -251,6 +251,11 @@ void AnsiDriver::Control(std::uint8_t b) {
   }
 }
 
+void AnsiDriver::NewLine() {
+  screen_.SetCursor(screen_.CursorRow(), 1);
+  screen_.LineFeed(Attribute());
+}
+
 void AnsiDriver::Print(std::uint8_t b) {
   TextScreen& s = screen_;
   std::uint8_t attr = Attribute();

@@ -55,6 +55,9 @@ class AnsiDriver {
   // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
   // colour, wrapping as soon as column 80 is written and scrolling the window.
   void DrawGlyphs(std::string_view glyphs) { PrintRun(glyphs); }
+  // While Idle, does what Write does with "\r\n": the cursor to column 1, then a line feed
+  // in the driver's colour (scrolling the window at its bottom row).
+  void NewLine();
 
   // Takes over another driver's state (its colour, its saved cursor, a sequence it is in the
   // middle of), so that this one goes on drawing as that one would.

@@ -382,6 +382,53 @@ TEST(AnsiDriver, SelectGraphicsDoesWhatTheSequenceDoes) {
   }
 }
 
+// NewLine is "\r\n" without the bytes: wherever the cursor is, in the window or below it, on
+// its last row or at column 80, in whatever colour, the screen, the cursor and the pen end as
+// Write leaves them.
+TEST(AnsiDriver, NewLineDoesWhatCrLfDoes) {
+  const std::string_view befores[] = {
+      "",
+      "\x1B[5;10fabc",
+      "\x1B[1;5;33;44m\x1B[12;80f",
+      "\x1B[7;42m\x1B[20;1fxyz",             // the window's last row: scrolls
+      "\x1B[0;36;41m\x1B[20;71f0123456789",  // column 80 written: wrapped to column 1
+      "\x1B[8;45m\x1B[24;30f",               // below the window: no scroll
+      "\x1B[25;80f\x1B[1;37;40m",            // the screen's last cell
+      "\x1B[3;3f\x1B[su\x1B[1;31m",          // a saved cursor
+  };
+  for (const std::string_view before : befores) {
+    for (const int lines : {1, 3}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "after \"" << before.substr(before.empty() ? 0 : 1) << "\" x" << lines);
+      TextScreen parsedScreen;
+      TextScreen givenScreen;
+      for (TextScreen* screen : {&parsedScreen, &givenScreen}) {
+        screen->SetWindow(2, 20);
+        for (int row = 1; row <= TextScreen::kRows; ++row) {
+          screen->PutRun(row, 1, "what was there", static_cast<std::uint8_t>(row * 9));
+        }
+      }
+      AnsiDriver parsed(parsedScreen);
+      AnsiDriver given(givenScreen);
+      parsed.Write(before);
+      given.Write(before);
+      ASSERT_TRUE(given.Idle());
+      for (int i = 0; i < lines; ++i) {
+        parsed.Write("\r\n");
+        given.NewLine();
+      }
+      EXPECT_EQ(givenScreen.AllCells(), parsedScreen.AllCells());
+      EXPECT_EQ(givenScreen.CursorRow(), parsedScreen.CursorRow());
+      EXPECT_EQ(givenScreen.CursorCol(), parsedScreen.CursorCol());
+      EXPECT_EQ(given.Attribute(), parsed.Attribute());
+      // And both go on alike (the saved cursor, the pen).
+      given.Write("\x1B[uQ\x1B[2mR");
+      parsed.Write("\x1B[uQ\x1B[2mR");
+      EXPECT_EQ(givenScreen.AllCells(), parsedScreen.AllCells());
+    }
+  }
+}
+
 TEST(AnsiDriverHostile, ParametersBeyondTheCapAreDropped) {
   TextScreen screen;
   AnsiDriver driver(screen);
