@@ -227,6 +227,21 @@ std::size_t FirstColourCode(std::string_view text, const TextStyle& style) {
 
 using Piece = TextPiece;
 
+// What the bytes before a pair's opening character ask of it: `one` just before, `two` before
+// that ('\0' where the run has no such byte). "*" darkens the pair, "%" makes it blink, and
+// "*%" or "%*" do both.
+struct Prefix {
+  bool darker = false;
+  bool blinks = false;
+  std::size_t length = 0;
+};
+constexpr Prefix PrefixOf(char one, char two) {
+  if ((two == '%' && one == '*') || (two == '*' && one == '%')) return {true, true, 2};
+  if (one == '*') return {true, false, 1};
+  if (one == '%') return {false, true, 1};
+  return {};
+}
+
 // The coloured form of `text` as pieces, worked out the long way: BuildTextForms's, the
 // reference ShowText's one pass (ColourPiecesInOnePass) is held to. Each pair of code characters,
 // taken from the left and the ones inside a piece too, becomes a reset and the piece's colour
@@ -268,19 +283,7 @@ void ColourPieces(std::string_view text, const TextStyle& style, bool colourOn,
       const std::size_t from = pieces[k].from;
       const char one = t >= from + 1 ? text[t - 1] : '\0';
       const char two = t >= from + 2 ? text[t - 2] : '\0';
-      bool darker = false;
-      bool segmentBlinks = false;
-      std::size_t prefixLength = 0;
-      if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
-        darker = segmentBlinks = true;
-        prefixLength = 2;
-      } else if (one == '*') {
-        darker = true;
-        prefixLength = 1;
-      } else if (one == '%') {
-        segmentBlinks = true;
-        prefixLength = 1;
-      }
+      const auto [darker, segmentBlinks, prefixLength] = PrefixOf(one, two);
       const int segmentColour = darker ? codeColour - 8 : codeColour;
       std::size_t m = k;
       while (!(pieces[m].isText && partner < pieces[m].to)) ++m;
@@ -328,19 +331,7 @@ std::size_t ColourPiecesInOnePass(std::string_view text, const TextStyle& style,
     open |= bit;
     const char one = t >= runFrom + 1 ? bytes[t - 1] : '\0';
     const char two = t >= runFrom + 2 ? bytes[t - 2] : '\0';
-    bool darker = false;
-    bool segmentBlinks = false;
-    std::size_t prefixLength = 0;
-    if ((two == '%' && one == '*') || (two == '*' && one == '%')) {
-      darker = segmentBlinks = true;
-      prefixLength = 2;
-    } else if (one == '*') {
-      darker = true;
-      prefixLength = 1;
-    } else if (one == '%') {
-      segmentBlinks = true;
-      prefixLength = 1;
-    }
+    const auto [darker, segmentBlinks, prefixLength] = PrefixOf(one, two);
     if (t - prefixLength > runFrom) pieces.push_back(Piece::Run(runFrom, t - prefixLength));
     pieces.push_back(Piece::Colour(RunColourOf(darker ? codeColour - 8 : codeColour,
                                                style.background, segmentBlinks, colourOn),
