@@ -43,6 +43,28 @@ std::vector<std::string> Records(int fd) {
   }
 }
 
+// A door whose caller's end keeps each send as a record, started with ANSI on and what it sent
+// at start-up taken away.
+void StartOnRecords(DoorCall& door) {
+  door.StartUp();
+  door.call.caller.ansiFlag = -1;
+  door.port.SendHeldOutput();
+  Records(door.line.caller());
+}
+
+// Keeps the records on the line when the door first sleeps; every sleep types ENTER.
+struct FirstWait {
+  std::vector<std::string> records;
+  bool waited = false;
+  void Watch(DoorCall& door) {
+    door.machine.clock.onWait = [this, &door] {
+      if (!waited) records = Records(door.line.caller());
+      waited = true;
+      door.line.Type("\r");
+    };
+  }
+};
+
 TEST(OutputOnTheLine, EverythingShownIsOnTheLineWhenTheDoorWaitsOrEnds) {
   struct Case {
     const char* name;
@@ -105,23 +127,15 @@ TEST(OutputOnTheLine, EverythingShownIsOnTheLineWhenTheDoorWaitsOrEnds) {
 
 TEST(OutputOnTheLine, AScreenGoesOutInOneWrite) {
   DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
-  door.StartUp();
-  door.call.caller.ansiFlag = -1;
-  door.port.SendHeldOutput();
-  Records(door.line.caller());
-  std::vector<std::string> atFirstWait;
-  bool waited = false;
-  door.machine.clock.onWait = [&] {
-    if (!waited) atFirstWait = Records(door.line.caller());
-    waited = true;
-    door.line.Type("\r");
-  };
+  StartOnRecords(door);
+  FirstWait first;
+  first.Watch(door);
   ShowScreen(door.call, "the prompt");
   PressEnter(door.call);
-  ASSERT_TRUE(waited);
-  ASSERT_EQ(atFirstWait.size(), 1u) << "a send for each piece of the screen";
-  EXPECT_NE(atFirstWait[0].find("row 2"), std::string::npos);
-  EXPECT_NE(atFirstWait[0].find("Press ("), std::string::npos);
+  ASSERT_TRUE(first.waited);
+  ASSERT_EQ(first.records.size(), 1u) << "a send for each piece of the screen";
+  EXPECT_NE(first.records[0].find("row 2"), std::string::npos);
+  EXPECT_NE(first.records[0].find("Press ("), std::string::npos);
 }
 
 // Keys that came together are taken before the output goes: the echo of the first and the
@@ -131,30 +145,22 @@ TEST(OutputOnTheLine, KeysTypedTogetherGetOneWriteAndKeysWaitBehindRefusedOutput
   {
     SCOPED_TRACE("a line typed at once, then a screen");
     DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
-    door.StartUp();
-    door.call.caller.ansiFlag = -1;
-    door.port.SendHeldOutput();
-    Records(door.line.caller());
-    std::vector<std::string> atFirstWait;
-    bool waited = false;
-    door.machine.clock.onWait = [&] {
-      if (!waited) atFirstWait = Records(door.line.caller());
-      waited = true;
-      door.line.Type("\r");
-    };
+    StartOnRecords(door);
+    FirstWait first;
+    first.Watch(door);
     door.line.Type("ab\r");
     EXPECT_EQ(InputLine(door.call, LineInput{}), "ab");
-    EXPECT_FALSE(waited) << "the door slept with the keys already there";
+    EXPECT_FALSE(first.waited) << "the door slept with the keys already there";
     ShowScreen(door.call, "the next prompt");
     PressEnter(door.call);
-    ASSERT_TRUE(waited);
-    ASSERT_EQ(atFirstWait.size(), 1u) << "the echo went out in writes of its own";
+    ASSERT_TRUE(first.waited);
+    ASSERT_EQ(first.records.size(), 1u) << "the echo went out in writes of its own";
     // Before the screen's clear: the prompt, the echo of both keys and the new line.
-    const std::string line = atFirstWait[0].substr(0, atFirstWait[0].find("\x1B[2J"));
+    const std::string line = first.records[0].substr(0, first.records[0].find("\x1B[2J"));
     EXPECT_NE(line.find('a'), std::string::npos);
     EXPECT_NE(line.find('b'), std::string::npos);
-    EXPECT_NE(atFirstWait[0].find("the next prompt"), std::string::npos);
-    EXPECT_NE(atFirstWait[0].find("Press ("), std::string::npos);
+    EXPECT_NE(first.records[0].find("the next prompt"), std::string::npos);
+    EXPECT_NE(first.records[0].find("Press ("), std::string::npos);
   }
   {
     SCOPED_TRACE("keys typed behind output held by XOFF");
@@ -188,10 +194,7 @@ TEST(OutputOnTheLine, KeysTypedTogetherGetOneWriteAndKeysWaitBehindRefusedOutput
 // until XON.
 TEST(OutputOnTheLine, KeysReadBeforeAnXoffAreTakenAndItStillHoldsTheirEcho) {
   DoorCall door(testing::DoorSysLines(), SOCK_SEQPACKET);
-  door.StartUp();
-  door.call.caller.ansiFlag = -1;
-  door.port.SendHeldOutput();
-  Records(door.line.caller());
+  StartOnRecords(door);
   door.line.Type("ab");
   door.line.Type("\x13");
   std::vector<std::string> atWaits;

@@ -491,7 +491,6 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
   const bool coloured = ansi && display.Colour();
   const RunColourEntry& entry =
       kRunColours[RunColourKey(style.foreground, style.background, style.blink)];
-  const RunColour& colour = entry.run;
   SequenceBytes pending;
   std::string& output = display.textBytes;
   bool inPending = false;
@@ -520,8 +519,8 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
       driver.Write(bytes);
       return;
     }
-    for (int i = 0; i < (coloured ? colour.count : 0); ++i) {
-      driver.SelectGraphics(colour.sequences[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < (coloured ? entry.run.count : 0); ++i) {
+      driver.SelectGraphics(entry.run.sequences[static_cast<std::size_t>(i)]);
     }
     driver.DrawGlyphs(text);
     if (ansi) driver.SelectGraphics(kResetParams);
@@ -626,7 +625,7 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   if (cases) firstCode = FirstColourCode(text, style);
 
   const bool colourOn = display.Colour();
-  // Most text has no colour codes: one colour, then the text itself.
+  // A cased text without colour codes: one colour, then the text itself.
   const std::array<Piece, 2> uncoded = {
       Piece::Colour(RunColourOf(style.foreground, style.background, style.blink, colourOn), false),
       Piece::Run(0, text.size())};
@@ -734,9 +733,8 @@ void NewLines(Display& display, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     SendToCaller(display, kCrLf);
-    if (!display.LocalShown()) KeepWindowHidden(display);
-    if (display.keepingHidden) LineEnd(display.hiddenCons);
-    if (display.LocalShown()) LineEnd(display.consoleAnsi);
+    DrawOnLocalScreens(
+        display, [](platform::TextScreen&, platform::AnsiDriver& driver) { LineEnd(driver); });
     if (++display.cursorRow > kLastRow) {
       display.cursorRow = kLastRow;
       // The caller gets one more line end at the bottom row. The rule spares a typed line that
