@@ -504,35 +504,32 @@ int FileSystem::OpenForReading(std::string_view path) const {
   return OpenHost(Resolve(path), O_RDONLY, path);
 }
 
+bool FileSystem::StatFound(std::string_view path, struct stat& st) const {
+  if (const std::string spelled = SpelledHost(path);
+      !spelled.empty() && ::stat(spelled.c_str(), &st) == 0) {
+    return true;
+  }
+  const std::string host = Resolve(path);
+  return ::stat(host.c_str(), &st) == 0;
+}
+
 bool FileSystem::Exists(std::string_view path) const {
-  std::string host;
   try {
     struct stat st;
-    if (const std::string spelled = SpelledHost(path);
-        !spelled.empty() && ::stat(spelled.c_str(), &st) == 0) {
-      return !S_ISDIR(st.st_mode);
-    }
-    host = Resolve(path);
+    return StatFound(path, st) && !S_ISDIR(st.st_mode);
   } catch (const DosError&) {
     return false;
   }
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::optional<std::int64_t> FileSystem::LengthIfExists(std::string_view path) const {
   try {
     struct stat st;
-    if (const std::string spelled = SpelledHost(path);
-        !spelled.empty() && ::stat(spelled.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return std::nullopt;
-      return st.st_size;
-    }
+    if (!StatFound(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    return st.st_size;
   } catch (const DosError&) {
     return std::nullopt;
   }
-  if (!Exists(path)) return std::nullopt;
-  return Length(path);
 }
 
 int FileSystem::WriteProblem(std::string_view path) const {
@@ -559,11 +556,7 @@ void FileSystem::Delete(std::string_view path) const {
 
 std::int64_t FileSystem::Length(std::string_view path) const {
   struct stat st;
-  const std::string spelled = SpelledHost(path);
-  if (spelled.empty() || ::stat(spelled.c_str(), &st) != 0) {
-    const std::string host = Resolve(path);
-    if (::stat(host.c_str(), &st) != 0) FailErrno(errno, path);
-  }
+  if (!StatFound(path, st)) FailErrno(errno, path);
   if (S_ISDIR(st.st_mode)) Fail(dos_error::kPathFileAccess, "is a directory", path);
   return st.st_size;
 }

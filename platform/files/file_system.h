@@ -11,6 +11,7 @@
 // cap is 7 "Out of Memory", before a byte of it is taken in.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -230,6 +231,9 @@ class FileSystem {
   std::string SpelledHost(std::string_view path) const;
   // A descriptor open for reading on the file Resolve(path) names.
   int OpenForReading(std::string_view path) const;
+  // The status of what Resolve(path) names, tried as spelled first; Resolve's errors are
+  // thrown. False, with errno set, when nothing is there.
+  bool StatFound(std::string_view path, struct stat& st) const;
   // The lock file `path` open for reading and writing (created when missing); `spelled` says
   // whether it was opened by the name as spelled.
   UniqueFd OpenLockFile(std::string_view path, bool& spelled) const;
