@@ -297,7 +297,6 @@ std::int32_t IdleAndTimeAt(Call& call, std::int32_t now) {
 }  // namespace
 
 void CheckCallLimits(Call& call) {
-  if (call.ending) return;
   CallLimitsAt(call, SecondsOfDay(call));
 }
 
