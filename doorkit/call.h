@@ -17,6 +17,7 @@
 #include "platform/serial/charset.h"
 #include "platform/serial/serial_port.h"
 #include "screen/display.h"
+#include "screen/status_rows.h"
 
 namespace doorkit {
 
@@ -81,6 +82,8 @@ struct Call {
   bool ending = false;
   // The caller's bytes on their way to InputLine.
   CallerKeys callerKeys;
+  // The sysop's status line as last built, drawn again while its values stay the same.
+  screen::KeptStatusRows statusRows;
 };
 
 }  // namespace doorkit

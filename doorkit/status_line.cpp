@@ -70,7 +70,7 @@ void DrawStatusLine(Call& call) {
   UpdateTimeAccounting(call);
   if (call.caller.localDisplay != -1) return;
   call.door.helpLineShown = 0;
-  screen::DrawStatusRows(call.display, screen::StatusLineRows(StatusLineValuesOf(call)));
+  screen::DrawStatusRows(call.display, call.statusRows.RowsOf(StatusLineValuesOf(call)));
 }
 
 void ToggleStatusHelp(Call& call) {

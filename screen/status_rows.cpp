@@ -1,6 +1,7 @@
 // The sysop's status rows.
 #include "screen/status_rows.h"
 
+#include <span>
 #include <string_view>
 
 namespace screen {
@@ -143,15 +144,21 @@ StatusRows HelpLineRows(const HelpLineValues& v) {
   return rows;
 }
 
+const StatusRows& KeptStatusRows::RowsOf(const StatusLineValues& values) {
+  if (!built_ || values != values_) {
+    rows_ = StatusLineRows(values);
+    values_ = values;
+    built_ = true;
+  }
+  return rows_;
+}
+
 void DrawStatusRows(Display& display, const StatusRows& rows) {
   platform::TextScreen& local = display.Local();
   local.SetWindow(1, platform::TextScreen::kRows);
   local.ShowCursor(false);
   for (int row = StatusRows::kFirstRow; row <= platform::TextScreen::kRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const platform::Cell& cell = rows.At(row, col);
-      local.Put(row, col, cell.ch, cell.attr);
-    }
+    local.PutCells(row, 1, std::span<const platform::Cell, kCols>(&rows.At(row, 1), kCols));
   }
   local.SetWindow(1, 23);
   local.SetAttribute(0x0F);

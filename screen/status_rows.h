@@ -35,6 +35,8 @@ struct StatusLineValues {
   std::int32_t downloads = 0;
   int minutesLeft = 0;
   std::string clock;  // hh:mm now
+
+  bool operator==(const StatusLineValues&) const = default;
 };
 
 struct HelpLineValues {
@@ -68,6 +70,20 @@ inline constexpr std::uint8_t kStatusFlag = 0xF0;
 
 StatusRows StatusLineRows(const StatusLineValues& values);
 StatusRows HelpLineRows(const HelpLineValues& values);
+
+// The status rows a call built last and the values they were built from. A refresh every half
+// minute and every clear of the screen draws the status line, whose values change once a
+// minute at most: the same values draw the rows already built.
+class KeptStatusRows {
+ public:
+  // StatusLineRows(values), built again only when the values are not the last ones.
+  const StatusRows& RowsOf(const StatusLineValues& values);
+
+ private:
+  bool built_ = false;
+  StatusLineValues values_;
+  StatusRows rows_;
+};
 
 // Puts the rows on the local screen, then gives the text window back to rows 1 to 23, white
 // on black, with the cursor shown at the output position.

@@ -189,6 +189,43 @@ TEST(HelpLineRows, BothVariantsAndTheThreeSwitches) {
             "[N][Y][N]");
 }
 
+// The kept rows are the rows of the values asked for: built again when any one value differs
+// from the last, the ones built before when the values come back.
+TEST(KeptStatusRows, BuiltAgainWhenAValueChanges) {
+  struct Change {
+    const char* name;
+    void (*apply)(StatusLineValues&);
+  };
+  const Change changes[] = {
+      {"the clock", [](StatusLineValues& v) { v.clock = "14:06"; }},
+      {"minutes left", [](StatusLineValues& v) { v.minutesLeft = 17; }},
+      {"minutes on", [](StatusLineValues& v) { v.minutesOn = 43; }},
+      {"the name", [](StatusLineValues& v) { v.userName = "Mary Jonas"; }},
+      {"the speed", [](StatusLineValues& v) { v.baudRate = "LOCAL"; }},
+      {"error correction", [](StatusLineValues& v) { v.errorCorrected = false; }},
+      {"the sysop flag", [](StatusLineValues& v) { v.sysopFlag = "X"; }},
+      {"the flag's showing", [](StatusLineValues& v) { v.showSysopFlag = false; }},
+      {"graphics", [](StatusLineValues& v) { v.ansi = false; }},
+      {"the node", [](StatusLineValues& v) { v.nodeNumber = 4; }},
+      {"the level", [](StatusLineValues& v) { v.securityLevel = 101; }},
+      {"downloads", [](StatusLineValues& v) { v.downloads = 42; }},
+  };
+  KeptStatusRows kept;
+  const StatusLineValues sample = Sample();
+  const StatusRows sampleRows = StatusLineRows(sample);
+  EXPECT_EQ(kept.RowsOf(sample).cells, sampleRows.cells);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    StatusLineValues changed = sample;
+    change.apply(changed);
+    const StatusRows changedRows = StatusLineRows(changed);
+    ASSERT_NE(changedRows.cells, sampleRows.cells) << "a change the rows show";
+    EXPECT_EQ(kept.RowsOf(changed).cells, changedRows.cells);
+    EXPECT_EQ(kept.RowsOf(changed).cells, changedRows.cells) << "asked again";
+    EXPECT_EQ(kept.RowsOf(sample).cells, sampleRows.cells) << "back to the sample";
+  }
+}
+
 using DrawStatusRowsTest = testing::RemoteCall;
 
 TEST_F(DrawStatusRowsTest, WritesRows24And25OfTheLocalScreenOnly) {
@@ -204,6 +241,9 @@ TEST_F(DrawStatusRowsTest, WritesRows24And25OfTheLocalScreenOnly) {
 
   const platform::TextScreen::Cells& after = local().AllCells();
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 23 * 80, after.begin()));
+  EXPECT_TRUE(
+      std::equal(after.begin() + 23 * 80, after.end(), StatusLineRows(Sample()).cells.begin()))
+      << "rows 24 and 25 are the rows' cells, every one";
   EXPECT_EQ(Row(25, 60, 68), "HOME=Help");
   EXPECT_EQ(local().WindowTop(), 1);
   EXPECT_EQ(local().WindowBottom(), 23);

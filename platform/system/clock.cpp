@@ -23,7 +23,14 @@ namespace platform {
 
 namespace {
 std::string TwoDigitTriple(int a, int b, int c, char separator) {
-  char text[32];
+  const auto twoDigits = [](int n) { return n >= 0 && n <= 99; };
+  if (twoDigits(a) && twoDigits(b) && twoDigits(c)) {  // every time of day: no printf
+    const auto digit = [](int n) { return static_cast<char>('0' + n); };
+    const char text[8] = {digit(a / 10), digit(a % 10), separator,     digit(b / 10),
+                          digit(b % 10), separator,     digit(c / 10), digit(c % 10)};
+    return std::string(text, sizeof text);
+  }
+  char text[40];
   std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a, separator, b, separator, c);
   return text;
 }

@@ -40,6 +40,8 @@ TEST(ClockTextTest, TextsSecondsAndTicks) {
     EXPECT_EQ(SecondsSinceMidnight(c.time), c.seconds);
     EXPECT_EQ(TimerTicks(c.time), c.ticks);
   }
+  // Numbers no time of day has are printed as they are.
+  EXPECT_EQ(ClockText({1993, 1, 2, 100, -1, 7, 0}), "100:-1:07");
 }
 
 TEST(PauseTest, SleepsEighteenTicksASecond) {

@@ -88,6 +88,18 @@ void TextScreen::PutRun(int row, int col, std::string_view chars, std::uint8_t a
   }
 }
 
+void TextScreen::PutCells(int row, int col, std::span<const Cell> cells) {
+  if (row < 1 || row > kRows || col > kCols || cells.empty()) return;
+  if (col < 1) {
+    const auto skip = static_cast<std::size_t>(1 - col);
+    if (skip >= cells.size()) return;
+    cells = cells.subspan(skip);
+    col = 1;
+  }
+  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(kCols - col + 1));
+  std::copy_n(cells.begin(), count, cells_.begin() + Index(row, col));
+}
+
 void TextScreen::ClearToRowEnd(int row, int col, std::uint8_t attr) {
   if (row < 1 || row > kRows || col > kCols) return;
   col = std::max(col, 1);

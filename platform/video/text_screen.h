@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class TextScreen {
   // Writes `chars` along one row from (row, col) in `attr`, as Put does one cell at a time;
   // what would fall past column 80 is dropped.
   void PutRun(int row, int col, std::string_view chars, std::uint8_t attr);
+  // Writes `cells` along one row from (row, col), as Put does one at a time; what would fall
+  // past column 80 is dropped.
+  void PutCells(int row, int col, std::span<const Cell> cells);
   // Blanks one row from `col` to column 80 in `attr`.
   void ClearToRowEnd(int row, int col, std::uint8_t attr);
 
