@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "platform/system/dos_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace screen {
 
@@ -46,6 +51,44 @@ constexpr auto kCodeColours = [] {
 
 int CodeColour(char ch) {
   return kCodeColours[static_cast<unsigned char>(ch)];
+}
+
+// The code characters as NextCodeCharacter looks for them: '@', '^' and '`', and the four
+// from '{' to '~' that follow one another.
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    const bool looked = b == '@' || b == '^' || b == '`' || (b >= '{' && b <= '~');
+    if (looked != (kCodeColours[static_cast<std::size_t>(b)] >= 0)) return false;
+  }
+  return true;
+}());
+
+// Where the first code character at `from` or after it is, `size` when there is none: sixteen
+// bytes a step where SSE2 is there, the rest one at a time.
+std::size_t NextCodeCharacter(const char* bytes, std::size_t from, std::size_t size) {
+  std::size_t t = from;
+#if defined(__SSE2__)
+  const __m128i at = _mm_set1_epi8('@');
+  const __m128i caret = _mm_set1_epi8('^');
+  const __m128i grave = _mm_set1_epi8('`');
+  const __m128i brace = _mm_set1_epi8('{');
+  const __m128i three = _mm_set1_epi8(3);
+  for (; t + 16 <= size; t += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + t));
+    // '{' to '~': the byte less '{' is 0 to 3 unsigned.
+    const __m128i offset = _mm_sub_epi8(sixteen, brace);
+    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(offset, three), offset);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(sixteen, at));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(sixteen, caret));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(sixteen, grave));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return t + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  for (; t < size; ++t) {
+    if (CodeColour(bytes[t]) >= 0) return t;
+  }
+  return size;
 }
 
 // The colour sequence of a foreground on a background: bright colours (8 to 15) with intensity 1,
@@ -219,10 +262,8 @@ class SequenceBytes {
 // npos for text that BuildTextForms would pass through unchanged behind its colour.
 std::size_t FirstColourCode(std::string_view text, const TextStyle& style) {
   if (!style.colourCodes || style.rawEcho) return std::string_view::npos;
-  for (std::size_t t = 0; t < text.size(); ++t) {
-    if (CodeColour(text[t]) >= 0) return t;
-  }
-  return std::string_view::npos;
+  const std::size_t t = NextCodeCharacter(text.data(), 0, text.size());
+  return t < text.size() ? t : std::string_view::npos;
 }
 
 using Piece = TextPiece;
@@ -315,9 +356,9 @@ std::size_t ColourPiecesInOnePass(std::string_view text, const TextStyle& style,
   std::size_t runFrom = 0;
   std::size_t dropped = 0;
   unsigned open = 0;  // a bit for each code colour, 9 to 15, whose pair is open
-  for (std::size_t t = firstCode; t < size; ++t) {
+  for (std::size_t t = NextCodeCharacter(bytes, firstCode, size); t < size;
+       t = NextCodeCharacter(bytes, t + 1, size)) {
     const int codeColour = CodeColour(bytes[t]);
-    if (codeColour < 0) continue;
     const unsigned bit = 1U << static_cast<unsigned>(codeColour - 9);
     if ((open & bit) != 0) {  // the pair's closing character
       open &= ~bit;

@@ -211,6 +211,41 @@ TEST_F(RemoteCall, OnePassPiecesGiveTheBuildersForms) {
   }
 }
 
+// Code characters are looked for many bytes at a time: each one, and the bytes next to them in
+// the table, at every place of a text longer than two such steps, alone or with a partner,
+// gives the caller the builder's forms.
+TEST_F(RemoteCall, CodeCharactersFoundWhereverTheyStand) {
+  const char codes[] = {'@', '^', '`', '{', '|', '}', '~'};
+  const char neighbours[] = {'?',    'A',    ']',    '_',    'a',    'z',
+                             '\x7F', '\xC0', '\xDE', '\xE0', '\xFB', '\xFE'};
+  const TextStyle style = Text(kLightGrey).At(4, 9).Coded();
+  const auto expectBuildersForm = [&](const std::string& text) {
+    SCOPED_TRACE(::testing::Message() << "text \"" << text << "\"");
+    ShowText(display, text, style);
+    EXPECT_EQ(line.Received(), E("[4;9f") + BuildTextForms(text, style, true).coloured + E("[0m"));
+  };
+  constexpr std::size_t kLength = 40;
+  for (std::size_t at = 0; at < kLength; ++at) {
+    for (const char code : codes) {
+      std::string alone(kLength, '.');
+      alone[at] = code;
+      expectBuildersForm(alone);
+      for (const std::size_t partner : {at + 1, at + 15, at + 16, at + 17, kLength - 1}) {
+        if (partner <= at || partner >= kLength) continue;
+        std::string pair = alone;
+        pair[partner] = code;
+        expectBuildersForm(pair);
+      }
+    }
+    for (const char neighbour : neighbours) {
+      std::string text(kLength, '.');
+      text[at] = neighbour;
+      text[kLength - 1] = neighbour;
+      expectBuildersForm(text);
+    }
+  }
+}
+
 TEST_F(RemoteCall, RowAndColumnZeroContinueAtTheCursor) {
   colourFlag = 0;
   display.cursorRow = 7;
