@@ -47,6 +47,17 @@ class AnsiDriver {
   template <std::size_t N>
   void SelectGraphics(const std::array<int, N>& params) {
     static_assert(N >= 1 && N <= kMaxParams);
+    if constexpr (N == 3) {
+      // A colour as the door sends one: a reset, bold or blink, then a foreground and a
+      // background, taken without the general case's switch.
+      const auto foreground = static_cast<unsigned>(params[1]) - 30U;
+      const auto background = static_cast<unsigned>(params[2]) - 40U;
+      if (foreground < 8 && background < 8 && pen_.ApplyFirstOfColour(params[0])) {
+        pen_.fg = kAnsiToPc[foreground];
+        pen_.bg = kAnsiToPc[background];
+        return;
+      }
+    }
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (pen_.Apply(Saturated(params[I])), ...);
     }
@@ -74,6 +85,9 @@ class AnsiDriver {
 
   enum class Parse : std::uint8_t { kGround, kEscape, kCsi, kCsiIgnore };
 
+  // ANSI colour order (black red green yellow blue magenta cyan white) to PC colours.
+  static constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
   struct Pen {
     std::uint8_t fg = 7;  // PC colour numbers 0-7
     std::uint8_t bg = 0;
@@ -82,10 +96,23 @@ class AnsiDriver {
     bool reverse = false;
     bool concealed = false;
 
+    // Apply(n) for the first parameter of a colour, 0, 1 or 5; false (nothing done) for
+    // any other.
+    bool ApplyFirstOfColour(int n) {
+      if (n == 0) {
+        *this = Pen{};
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 5) {
+        blink = true;
+      } else {
+        return false;
+      }
+      return true;
+    }
+
     // What SGR parameter n does; ANSI.SYS passes over any it does not know.
     void Apply(int n) {
-      // ANSI colour order (black red green yellow blue magenta cyan white) to PC colours.
-      constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       switch (n) {
         case 0:
           *this = Pen{};

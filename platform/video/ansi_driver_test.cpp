@@ -382,6 +382,43 @@ TEST(AnsiDriver, SelectGraphicsDoesWhatTheSequenceDoes) {
   }
 }
 
+// A colour of three parameters is taken the short way when it is what the door sends (0, 1 or
+// 5, a foreground, a background): every such colour, and every near miss of one, from pens
+// with and without bold, blink, reverse and concealed, does what its sequence does.
+TEST(AnsiDriver, EveryColourOfThreeDoesWhatTheSequenceDoes) {
+  const std::string_view befores[] = {"", "\x1B[1;5;7;33;42m", "\x1B[8;34m"};
+  const int firsts[] = {0, 1, 5, 7, 8, 2, 22, -1};
+  const int foregrounds[] = {30, 31, 34, 37, 29, 38, 40, 0, -1};
+  const int backgrounds[] = {40, 42, 47, 39, 48, 37, 0, -1};
+  for (const std::string_view before : befores) {
+    for (const int first : firsts) {
+      for (const int foreground : foregrounds) {
+        for (const int background : backgrounds) {
+          const std::string sequence = "\x1B[" + std::to_string(std::max(first, 0)) + ";" +
+                                       std::to_string(std::max(foreground, 0)) + ";" +
+                                       std::to_string(std::max(background, 0)) + "m";
+          SCOPED_TRACE(::testing::Message() << "before " << (before.empty() ? "" : before.substr(1))
+                                            << " then " << sequence.substr(1));
+          TextScreen parsedScreen;
+          AnsiDriver parsed(parsedScreen);
+          parsed.Write(before);
+          parsed.Write(sequence);
+          TextScreen givenScreen;
+          AnsiDriver given(givenScreen);
+          given.Write(before);
+          given.SelectGraphics(std::array<int, 3>{first, foreground, background});
+          ASSERT_EQ(given.Attribute(), parsed.Attribute());
+          for (const std::string_view after : {"\x1B[7m", "\x1B[8m"}) {  // reverse, concealed
+            parsed.Write(after);
+            given.Write(after);
+            ASSERT_EQ(given.Attribute(), parsed.Attribute()) << "then " << after.substr(1);
+          }
+        }
+      }
+    }
+  }
+}
+
 // NewLine is "\r\n" without the bytes: wherever the cursor is, in the window or below it, on
 // its last row or at column 80, in whatever colour, the screen, the cursor and the pen end as
 // Write leaves them.
