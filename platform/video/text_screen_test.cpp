@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <span>
-#include <vector>
-
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -37,16 +36,16 @@ TEST(TextScreen, PutRunIsPutCellByCell) {
 // PutCells is Put along the row as well, for rows on and off the screen and columns before,
 // inside and past the row.
 TEST(TextScreen, PutCellsIsPutCellByCell) {
-  std::vector<Cell> cells;
-  for (int i = 0; i < 90; ++i) {
-    cells.push_back({static_cast<std::uint8_t>(i * 37 + 11), static_cast<std::uint8_t>(i * 5)});
+  std::array<Cell, 90> cells{};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i] = {static_cast<std::uint8_t>(i * 37 + 11), static_cast<std::uint8_t>(i * 5)};
   }
   for (const int row : {0, 1, 25, 26}) {
     for (const int col : {-100, -1, 0, 1, 2, 40, 80, 81}) {
-      for (const std::size_t length : {0, 1, 79, 80, 90}) {
+      for (const int length : {0, 1, 79, 80, 90}) {
         SCOPED_TRACE(::testing::Message()
                      << "row " << row << " col " << col << " length " << length);
-        const std::span<const Cell> run(cells.data(), length);
+        const std::span<const Cell> run(cells.data(), static_cast<std::size_t>(length));
         TextScreen put;
         TextScreen byCell;
         put.PutCells(row, col, run);
