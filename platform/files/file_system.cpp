@@ -806,6 +806,18 @@ void Unlock(int fd, int command) {
 
 constexpr std::size_t kMarkCap = 32;
 
+std::string ReadMark(int fd) {
+  std::string mark(kMarkCap, '\0');
+  for (;;) {
+    const ssize_t got = ::pread(fd, mark.data(), mark.size(), 0);
+    if (got >= 0) {
+      mark.resize(static_cast<std::size_t>(got));
+      return mark;
+    }
+    if (errno != EINTR) FailErrno(errno, "lock file");
+  }
+}
+
 }  // namespace
 
 FileLock::~FileLock() {
@@ -813,15 +825,7 @@ FileLock::~FileLock() {
 }
 
 std::string FileLock::Mark() const {
-  std::string mark(kMarkCap, '\0');
-  for (;;) {
-    const ssize_t got = ::pread(fd_, mark.data(), mark.size(), 0);
-    if (got >= 0) {
-      mark.resize(static_cast<std::size_t>(got));
-      return mark;
-    }
-    if (errno != EINTR) FailErrno(errno, "lock file");
-  }
+  return ReadMark(fd_);
 }
 
 std::string FileLock::NewMark() const {
@@ -904,6 +908,22 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait, LockFileK
   kept.inode_ = static_cast<std::uint64_t>(st.st_ino);
   kept.command_ = command;
   return FileLock(UniqueFd(), kept.fd_.Get(), command);
+}
+
+std::optional<std::string> FileSystem::KeptMark(std::string_view path,
+                                                const LockFileKept& kept) const {
+  if (!kept.fd_.Valid()) return std::nullopt;
+  // The mark first, the name after: a writer who found another file by that name could only
+  // have marked that one, and this name names the kept file again only if someone put it back.
+  std::string mark = ReadMark(kept.fd_.Get());
+  struct stat st;
+  const std::string host = SpelledHost(path);
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_dev) != kept.device_ ||
+      static_cast<std::uint64_t>(st.st_ino) != kept.inode_) {
+    return std::nullopt;
+  }
+  return mark;
 }
 
 namespace {

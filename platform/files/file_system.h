@@ -212,6 +212,12 @@ class FileSystem {
   // still name the file it was opened on; else (the first time, or the sysop deleted or
   // replaced the file) on a new open of the name, which `kept` then holds.
   FileLock Lock(std::string_view path, const LockWait& wait, LockFileKept& kept) const;
+  // The mark at the start of the lock file `kept` holds (as FileLock::Mark gives it), read
+  // without taking the lock: nothing when nothing is kept or, looked at after the mark is
+  // read, the name as spelled no longer names that file (the sysop deleted or replaced it, and
+  // other writers mark another file). A writer marks the file before it changes anything, so
+  // a mark of one's own seen here says no writer that marks this file had begun by then.
+  std::optional<std::string> KeptMark(std::string_view path, const LockFileKept& kept) const;
 
   // The version of the regular file `path` names as spelled, from one stat: nothing when it is
   // not there as spelled, or is on a file system with no block device of its own (a network
