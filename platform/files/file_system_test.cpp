@@ -728,6 +728,48 @@ TEST_F(FileSystemTest, AKeptLockFileIsLockedAgainOnlyWhileItsNameNamesIt) {
   EXPECT_FALSE(fs::exists(host));
 }
 
+// The kept lock file's mark, read without the lock (also while someone else holds it): the
+// last writer's, and nothing once the name names another file, even one holding that mark.
+TEST_F(FileSystemTest, AKeptMarkIsReadWithoutTheLockWhileTheNameNamesTheKeptFile) {
+  const std::string host = Host("NOSC.LCK");
+  LockFileKept kept;
+  EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), std::nullopt) << "nothing kept";
+  std::string mine;
+  {
+    const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)", {}, kept);
+    mine = lock.NewMark();
+  }
+  EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), mine);
+  {
+    const FileLock other = files_.Lock(R"(C:\NOSC.LCK)");
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), mine) << "read while another holds it";
+    const std::string theirs = other.NewMark();
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), theirs);
+  }
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"deleted", [&] { fs::remove(host); }},
+      {"replaced by a copy",
+       [&] {
+         fs::copy_file(host, Host("copy.lck"));
+         fs::rename(Host("copy.lck"), host);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove(host);
+    LockFileKept again;
+    {
+      const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)", {}, again);
+      mine = lock.NewMark();
+    }
+    c.change();
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", again), std::nullopt) << c.label;
+  }
+}
+
 // The mark a writer leaves at the start of the lock file: its own each time, read back whole.
 TEST_F(FileSystemTest, LockMarks) {
   const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)");
