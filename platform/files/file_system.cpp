@@ -273,10 +273,6 @@ void SyncDirectory(const std::string& dir) {
   if (fd.Valid()) (void)::fsync(fd.Get());
 }
 
-void SyncDirectories(const std::vector<std::string>& directories) {
-  for (const std::string& dir : directories) SyncDirectory(dir);
-}
-
 std::int64_t RecordOffset(std::int64_t n, int recordLength) {
   if (n < 1 || n > std::numeric_limits<off_t>::max() / recordLength) {
     throw DosError(kBadRecordNumber, "bad record number " + std::to_string(n));
@@ -579,10 +575,17 @@ void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
   CloseReporting(fd, path);
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+void FileSystem::FlushDirectories(const std::vector<std::string>& directories) const {
+  for (const std::string& dir : directories) {
+    if (!fault_ || fault_(FileStep::FlushDirectory, dir) == 0) SyncDirectory(dir);
+  }
+}
+
+void FileSystem::Replace(std::string_view path, std::string_view bytes,
+                         DirectoryFlush flush) const {
   std::vector<std::string> directories;
   ReplaceFile(path, bytes, directories);
-  SyncDirectories(directories);
+  if (flush == DirectoryFlush::AfterRename) FlushDirectories(directories);
 }
 
 void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
@@ -590,10 +593,10 @@ void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
   try {
     for (const NewFile& file : files) ReplaceFile(file.path, file.bytes, directories);
   } catch (...) {
-    SyncDirectories(directories);
+    FlushDirectories(directories);
     throw;
   }
-  SyncDirectories(directories);
+  FlushDirectories(directories);
 }
 
 void FileSystem::ReplaceFile(std::string_view path, std::string_view bytes,

@@ -20,6 +20,8 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/system/errors.h"
@@ -449,6 +451,51 @@ TEST_F(FileSystemTest, ReplaceAllReplacesInTurnAndStopsAtAFailure) {
   EXPECT_EQ(files_.ReadAll(R"(C:\ANSI\NOSCG.BLT)"), "ansi 1");
   EXPECT_EQ(Listing(""), (std::set<std::string>{"NOSC.BLT", "ansi", "nosc.bul"}));
   EXPECT_EQ(Listing("ansi"), std::set<std::string>{"NOSCG.BLT"});
+}
+
+// The directory a new file is renamed into is flushed once, after the last rename, unless the
+// rewrite asks for none; the file's own bytes go out and are renamed into place either way.
+TEST_F(FileSystemTest, RewritesFlushEachDirectoryOnceAfterTheLastRename) {
+  Put("NOSC.BLT", "old plain");
+  Put("NOSC.BUL", "old data");
+  Put("ansi/NOSCG.BLT", "old ansi");
+  Put("DOOR.SYS", "old door");
+  std::vector<std::string> steps;
+  files_.InjectFaults([&](FileStep step, const std::string& host) {
+    const char* names[] = {"write ", "owner ", "rename ", "flush "};
+    steps.push_back(names[static_cast<int>(step)] + host.substr(host.rfind('/') + 1));
+    return 0;
+  });
+  struct Case {
+    const char* label;
+    std::function<void()> write;
+    std::vector<std::string> steps;
+  };
+  const std::string root = root_.filename().string();
+  const Case cases[] = {
+      {"Replace",
+       [&] { files_.Replace(R"(C:\DOOR.SYS)", "new door"); },
+       {"write DOOR.SYS", "rename DOOR.SYS", "flush " + root}},
+      {"Replace without the directory's flush",
+       [&] { files_.Replace(R"(C:\DOOR.SYS)", "door again", DirectoryFlush::None); },
+       {"write DOOR.SYS", "rename DOOR.SYS"}},
+      {"ReplaceAll",
+       [&] {
+         files_.ReplaceAll({{R"(C:\NOSC.BLT)", "plain 1"},
+                            {R"(C:\NOSC.BUL)", "data 1"},
+                            {R"(C:\ANSI\NOSCG.BLT)", "ansi 1"}});
+       },
+       {"write NOSC.BLT", "rename NOSC.BLT", "write NOSC.BUL", "rename NOSC.BUL", "write NOSCG.BLT",
+        "rename NOSCG.BLT", "flush " + root, "flush ansi"}},
+  };
+  for (const Case& c : cases) {
+    steps.clear();
+    c.write();
+    EXPECT_EQ(steps, c.steps) << c.label;
+  }
+  files_.InjectFaults({});
+  EXPECT_EQ(files_.ReadAll(R"(C:\DOOR.SYS)"), "door again");
+  EXPECT_EQ(files_.ReadAll(R"(C:\ANSI\NOSCG.BLT)"), "ansi 1");
 }
 
 TEST_F(FileSystemTest, ReplaceKeepsOwnerModeLinksAndHardLinks) {
