@@ -399,9 +399,14 @@ void SaveDropFile(Call& call) {
                                          call.door.timeAdjust, call.door.localMode == 1};
   const dropfiles::CallerRecord& caller = call.caller;
   // The BBS reads the file as soon as the door ends: it gets the old file or the new one,
-  // never an empty one.
+  // never an empty one. The new file's bytes are flushed before it is renamed into place, so
+  // a crash of the system leaves one of the two whole; the directory is not flushed after the
+  // rename. The new name is there for every reader the moment the rename returns, and the
+  // flush would only keep it, rather than the old file, across a crash within the next few
+  // seconds, when the BBS has read it already or is down with the door, and writes the drop
+  // file anew for the next door it runs.
   const auto write = [&](std::string bytes) {
-    call.machine.files.Replace(caller.dropFilePath, bytes);
+    call.machine.files.Replace(caller.dropFilePath, bytes, platform::DirectoryFlush::None);
   };
   switch (caller.dropFileType) {
     case dropfiles::DropFileType::PcboardSys:

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "doorkit/door_test_call.h"
 #include "doorkit/drop_file_io.h"
@@ -138,6 +141,29 @@ TEST(EndCall, ADropFileThatCannotBeWrittenIsLeftAsItWas) {
     EXPECT_NE(door.machine.log.Text().find(c.logged), std::string::npos) << door.machine.log.Text();
     EXPECT_NE(door.machine.log.Text().find("drop file left as it was"), std::string::npos);
   }
+}
+
+// The drop file written back goes out whole and is renamed into place, with no flush of its
+// directory after the rename: the BBS reads it at once.
+TEST(EndCall, TheDropFileIsRenamedIntoPlaceWithoutFlushingItsDirectory) {
+  DoorCall door;
+  door.StartUp();
+  door.machine.files.Append("DOOR.SYS", "left out\r\n");
+  std::vector<std::pair<platform::FileStep, std::string>> steps;
+  door.machine.files.InjectFaults([&](platform::FileStep step, const std::string& host) {
+    steps.emplace_back(step, host);
+    return 0;
+  });
+  EXPECT_EQ(door.RunToEnd([&] { EndCall(door.call, "N"); }), 0);
+  door.machine.files.InjectFaults({});
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].first, platform::FileStep::Write);
+  EXPECT_EQ(steps[1].first, platform::FileStep::Rename);
+  EXPECT_TRUE(steps[1].second.ends_with("/DOOR.SYS")) << steps[1].second;
+  const std::vector<std::string> written =
+      platform::SplitTextLines(door.machine.files.ReadAll("DOOR.SYS"));
+  EXPECT_EQ(written.size(), 52u);
+  EXPECT_NE(door.machine.log.Text().find("drop file written back"), std::string::npos);
 }
 
 TEST(EndCall, ALocalCommandLineReturnsToDosAndWritesNothing) {

@@ -36,8 +36,8 @@ struct PlayerRecord {
 
 // What this call last wrote to the top-ten files, under the lock: the mark it left in the
 // lock file, the versions of the data file and the plain bulletin it wrote, and the plain
-// bulletin's lines. Showing the list takes these lines only when, under the lock, the mark
-// and both versions are still what they were.
+// bulletin's lines. Showing the list takes these lines only when both versions, and then the
+// mark, are still what they were.
 struct TopTenWritten {
   std::string mark;
   std::string dataFile;

@@ -295,35 +295,39 @@ void ShowTopTen(Game& game, bool ask) {
     if (platform::UpperCase(doorkit::InputLine(call, key)) == "N") return;
   }
 
-  // Read under the update lock, so a bulletin being rewritten by another node is never
-  // caught half written; the lock is given back before the caller is waited for.
+  // What this call wrote is shown without the lock while it is still what is on disk: the
+  // versions of both files are looked at first, then the lock file's mark. Every update marks
+  // the lock file before it changes any file, so a mark of its own, seen after the versions,
+  // says that no update had begun when they were looked at, and the bulletin then held these
+  // lines (a sysop's edit moves a version; a crash half way leaves the crashed node's mark).
+  // Anything else is read again under the lock, so a bulletin being rewritten by another node
+  // is never caught half written; the lock is given back before the caller is waited for.
   bool missing = false;
   std::vector<std::string> lines;
   const std::vector<std::string>* shown = &lines;
-  {
-    platform::FileLock lock = files.Lock(TopTenLockFileName(call.identity.programId),
-                                         doorkit::CarrierWatchingWait(call), game.topTen.lock);
-    const std::optional<TopTenWritten>& written = game.topTen.written;
-    if (written && written->plainLines.size() >= kBulletinLines && lock.Mark() == written->mark &&
-        files.SpelledVersion(written->dataFile) == written->data &&
-        files.SpelledVersion(written->bulletinPath) == written->bulletin) {
-      shown = &written->plainLines;
-    } else {
-      const std::string dataFile = TopTenDataFileName(call.identity.programId);
-      std::string bulletinPath =
-          std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
-      if (const std::optional<std::string> data = files.ReadAllIfExists(dataFile, kTopTenDataCap)) {
-        if (data->size() < 10) {
-          files.Delete(dataFile);
-          missing = true;
-        } else {
-          bulletinPath = platform::TextReader(*data).ReadLine();
-        }
+  const std::optional<TopTenWritten>& written = game.topTen.written;
+  const std::string lockFile = TopTenLockFileName(call.identity.programId);
+  if (written && written->plainLines.size() >= kBulletinLines &&
+      files.SpelledVersion(written->dataFile) == written->data &&
+      files.SpelledVersion(written->bulletinPath) == written->bulletin &&
+      files.KeptMark(lockFile, game.topTen.lock) == written->mark) {
+    shown = &written->plainLines;
+  } else {
+    platform::FileLock lock =
+        files.Lock(lockFile, doorkit::CarrierWatchingWait(call), game.topTen.lock);
+    const std::string dataFile = TopTenDataFileName(call.identity.programId);
+    std::string bulletinPath = std::string(platform::TrimBlanks(call.identity.programId)) + ".BLT";
+    if (const std::optional<std::string> data = files.ReadAllIfExists(dataFile, kTopTenDataCap)) {
+      if (data->size() < 10) {
+        files.Delete(dataFile);
+        missing = true;
+      } else {
+        bulletinPath = platform::TextReader(*data).ReadLine();
       }
-      if (!missing) {
-        platform::TextReader bulletin = files.OpenText(bulletinPath);
-        for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
-      }
+    }
+    if (!missing) {
+      platform::TextReader bulletin = files.OpenText(bulletinPath);
+      for (int i = 0; i < kBulletinLines; ++i) lines.push_back(bulletin.ReadLine());
     }
   }
 

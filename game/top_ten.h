@@ -88,8 +88,9 @@ void UpdateTopTenFiles(const platform::FileSystem& files, const doorkit::Program
 // Puts the caller's current score into the list and rewrites the three files.
 void UpdateTopTen(Game& game, std::int32_t score);
 // Shows the plain bulletin; with `ask`, only after the caller did not answer "N". The
-// bulletin is the one on disk under the lock: what UpdateTopTen wrote, when the lock file's
-// mark and the files' versions show that nothing changed since, else read again.
+// bulletin is the one on disk: what UpdateTopTen wrote, when the files' versions and then the
+// lock file's mark show that nothing changed since (looked at without the lock), else read
+// again under the lock.
 void ShowTopTen(Game& game, bool ask);
 
 }  // namespace game

@@ -647,6 +647,77 @@ TEST_F(TopTenTest, ShowingAfterAnUpdateShowsWhatIsOnDiskThen) {
   }
 }
 
+// What the call wrote is shown without the lock: a node that holds the lock only to read (as
+// one showing the list does) keeps no one waiting. Waiting would run the call's clock on, in
+// lock tries, until the time limit ended it.
+TEST_F(TopTenTest, ShowingWhatTheCallWroteTakesNoLock) {
+  Node node("SAM SPADE");
+  UpdateTopTen(node.game, 120);
+  ASSERT_TRUE(node.game.topTen.written.has_value());
+  const std::string bulletin = ReadFile("NOSC.BLT");
+  const platform::FileLock reader = node.machine.files.Lock("NOSC.LCK");
+  const std::int64_t before = node.machine.clock.MonotonicMs();
+  node.machine.console.PushKey("\r");
+  ShowTopTen(node.game, false);
+  EXPECT_LT(node.machine.clock.MonotonicMs() - before, platform::kLockRetryMs);
+  EXPECT_EQ(ShownRows(node.machine.console.Screen()), BulletinRows(bulletin));
+}
+
+// Another node's update under way when the list is shown, stopped at a step of its rewrite
+// (its mark written, no file or only the plain bulletin renamed): the list is read once that
+// update is done, under the lock, and is the other node's.
+TEST_F(TopTenTest, ShowingWhileAnotherNodeUpdatesWaitsForItsList) {
+  for (const char* stopAt : {"/NOSC.BLT", "/NOSC.BUL"}) {
+    SCOPED_TRACE(stopAt);
+    for (const char* name : {"NOSC.BUL", "NOSC.BLT", "NOSCG.BLT", "NOSC.LCK"}) fs::remove(name);
+    Node node("SAM SPADE");
+    UpdateTopTen(node.game, 120);
+    ASSERT_TRUE(node.game.topTen.written.has_value());
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      Node writer("ZOE QUILL");
+      writer.machine.files.InjectFaults([&](platform::FileStep step, const std::string& host) {
+        if (step == platform::FileStep::Write && host.ends_with(stopAt)) {
+          char byte = 0;
+          if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+        }
+        return 0;
+      });
+      UpdateTopTen(writer.game, 130);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other node stopped in its update";
+    bool waited = false;
+    int status = -1;
+    node.machine.clock.onWait = [&] {
+      if (waited) return;
+      waited = true;
+      EXPECT_EQ(::write(go[1], "g", 1), 1);
+      EXPECT_EQ(::waitpid(other, &status, 0), other);
+    };
+    node.machine.console.PushKey("\r");
+    ShowTopTen(node.game, false);
+    ::close(ready[0]);
+    ::close(go[1]);
+    if (!waited) ::waitpid(other, &status, 0);
+    EXPECT_TRUE(waited) << "the list was shown while the update was under way";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string bulletin = ReadFile("NOSC.BLT");
+    EXPECT_NE(bulletin.find("Zoe Quill"), std::string::npos);
+    EXPECT_EQ(ShownRows(node.machine.console.Screen()), BulletinRows(bulletin));
+  }
+}
+
 // A rewrite in place keeps the inode and the size: only the file's times tell it, and the
 // list shown must still be the new one.
 TEST_F(TopTenTest, ShowingAfterAnUpdateSeesABulletinRewrittenInPlace) {

@@ -273,10 +273,6 @@ void SyncDirectory(const std::string& dir) {
   if (fd.Valid()) (void)::fsync(fd.Get());
 }
 
-void SyncDirectories(const std::vector<std::string>& directories) {
-  for (const std::string& dir : directories) SyncDirectory(dir);
-}
-
 std::int64_t RecordOffset(std::int64_t n, int recordLength) {
   if (n < 1 || n > std::numeric_limits<off_t>::max() / recordLength) {
     throw DosError(kBadRecordNumber, "bad record number " + std::to_string(n));
@@ -579,10 +575,17 @@ void FileSystem::WriteAll(std::string_view path, std::string_view bytes) const {
   CloseReporting(fd, path);
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+void FileSystem::FlushDirectories(const std::vector<std::string>& directories) const {
+  for (const std::string& dir : directories) {
+    if (!fault_ || fault_(FileStep::FlushDirectory, dir) == 0) SyncDirectory(dir);
+  }
+}
+
+void FileSystem::Replace(std::string_view path, std::string_view bytes,
+                         DirectoryFlush flush) const {
   std::vector<std::string> directories;
   ReplaceFile(path, bytes, directories);
-  SyncDirectories(directories);
+  if (flush == DirectoryFlush::AfterRename) FlushDirectories(directories);
 }
 
 void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
@@ -590,10 +593,10 @@ void FileSystem::ReplaceAll(std::initializer_list<NewFile> files) const {
   try {
     for (const NewFile& file : files) ReplaceFile(file.path, file.bytes, directories);
   } catch (...) {
-    SyncDirectories(directories);
+    FlushDirectories(directories);
     throw;
   }
-  SyncDirectories(directories);
+  FlushDirectories(directories);
 }
 
 void FileSystem::ReplaceFile(std::string_view path, std::string_view bytes,
@@ -806,6 +809,18 @@ void Unlock(int fd, int command) {
 
 constexpr std::size_t kMarkCap = 32;
 
+std::string ReadMark(int fd) {
+  std::string mark(kMarkCap, '\0');
+  for (;;) {
+    const ssize_t got = ::pread(fd, mark.data(), mark.size(), 0);
+    if (got >= 0) {
+      mark.resize(static_cast<std::size_t>(got));
+      return mark;
+    }
+    if (errno != EINTR) FailErrno(errno, "lock file");
+  }
+}
+
 }  // namespace
 
 FileLock::~FileLock() {
@@ -813,15 +828,7 @@ FileLock::~FileLock() {
 }
 
 std::string FileLock::Mark() const {
-  std::string mark(kMarkCap, '\0');
-  for (;;) {
-    const ssize_t got = ::pread(fd_, mark.data(), mark.size(), 0);
-    if (got >= 0) {
-      mark.resize(static_cast<std::size_t>(got));
-      return mark;
-    }
-    if (errno != EINTR) FailErrno(errno, "lock file");
-  }
+  return ReadMark(fd_);
 }
 
 std::string FileLock::NewMark() const {
@@ -904,6 +911,22 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait, LockFileK
   kept.inode_ = static_cast<std::uint64_t>(st.st_ino);
   kept.command_ = command;
   return FileLock(UniqueFd(), kept.fd_.Get(), command);
+}
+
+std::optional<std::string> FileSystem::KeptMark(std::string_view path,
+                                                const LockFileKept& kept) const {
+  if (!kept.fd_.Valid()) return std::nullopt;
+  // The mark first, the name after: a writer who found another file by that name could only
+  // have marked that one, and this name names the kept file again only if someone put it back.
+  std::string mark = ReadMark(kept.fd_.Get());
+  struct stat st;
+  const std::string host = SpelledHost(path);
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_dev) != kept.device_ ||
+      static_cast<std::uint64_t>(st.st_ino) != kept.inode_) {
+    return std::nullopt;
+  }
+  return mark;
 }
 
 namespace {

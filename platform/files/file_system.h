@@ -38,11 +38,19 @@ using LockWait = std::function<void(int ms)>;
 inline constexpr int kLockRetryMs = 100;
 
 // The steps of a write at which the disk can fail: the bytes going out, handing a new file the
-// old one's owner and group, and renaming it into place.
-enum class FileStep { Write, Owner, Rename };
+// old one's owner and group, renaming it into place, and flushing the directory it was
+// renamed into (a directory that cannot be flushed still holds the new name, so a failed
+// flush is passed over).
+enum class FileStep { Write, Owner, Rename, FlushDirectory };
 // Asked before each such step with the host path it works on: 0 lets the step run, an errno
 // value makes it fail as the kernel would have. Programs leave it empty; tests fill the disk.
 using FileFault = std::function<int(FileStep step, const std::string& hostPath)>;
+
+// Whether a rewrite that renames a new file into place flushes the directory afterwards, so
+// that the new name, and not only the new file's bytes, is kept across a crash of the system
+// right after. The new file is flushed before the rename either way: a crash leaves the old
+// file or the new one, each whole.
+enum class DirectoryFlush { AfterRename, None };
 
 // Splits text into lines: CR LF or LF ends a line (not kept), a Ctrl-Z (26) ends the text,
 // and a last line without a line end still counts. A CR not followed by LF stays in the line,
@@ -185,7 +193,10 @@ class FileSystem {
   // writing would be; a failed write leaves the old file as it was and no new file behind.
   // A regular file that already holds exactly these bytes is left as it is (its inode and
   // times too): it is checked for writing all the same, and compared with one read.
-  void Replace(std::string_view path, std::string_view bytes) const;
+  // DirectoryFlush::None is for a file handed to a program that reads it at once, where only
+  // whether the old or the new version outlasts a crash is left open.
+  void Replace(std::string_view path, std::string_view bytes,
+               DirectoryFlush flush = DirectoryFlush::AfterRename) const;
   // Replace for each file in turn, in the order given, with each directory they are in
   // flushed once, after the last of them (also when a later one fails, for those renamed
   // before it): a crash leaves every file old or new, and each one whole.
@@ -212,6 +223,12 @@ class FileSystem {
   // still name the file it was opened on; else (the first time, or the sysop deleted or
   // replaced the file) on a new open of the name, which `kept` then holds.
   FileLock Lock(std::string_view path, const LockWait& wait, LockFileKept& kept) const;
+  // The mark at the start of the lock file `kept` holds (as FileLock::Mark gives it), read
+  // without taking the lock: nothing when nothing is kept or, looked at after the mark is
+  // read, the name as spelled no longer names that file (the sysop deleted or replaced it, and
+  // other writers mark another file). A writer marks the file before it changes anything, so
+  // a mark of one's own seen here says no writer that marks this file had begun by then.
+  std::optional<std::string> KeptMark(std::string_view path, const LockFileKept& kept) const;
 
   // The version of the regular file `path` names as spelled, from one stat: nothing when it is
   // not there as spelled, or is on a file system with no block device of its own (a network
@@ -241,6 +258,8 @@ class FileSystem {
   void ReplaceFile(std::string_view path, std::string_view bytes,
                    std::vector<std::string>& directories) const;
   void RewriteInPlace(const std::string& host, std::string_view bytes, std::string_view path) const;
+  // Flushes each directory, as the fault allows.
+  void FlushDirectories(const std::vector<std::string>& directories) const;
 
   const Environment& env_;
   FileFault fault_;

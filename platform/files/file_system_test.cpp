@@ -20,6 +20,8 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/system/errors.h"
@@ -451,6 +453,51 @@ TEST_F(FileSystemTest, ReplaceAllReplacesInTurnAndStopsAtAFailure) {
   EXPECT_EQ(Listing("ansi"), std::set<std::string>{"NOSCG.BLT"});
 }
 
+// The directory a new file is renamed into is flushed once, after the last rename, unless the
+// rewrite asks for none; the file's own bytes go out and are renamed into place either way.
+TEST_F(FileSystemTest, RewritesFlushEachDirectoryOnceAfterTheLastRename) {
+  Put("NOSC.BLT", "old plain");
+  Put("NOSC.BUL", "old data");
+  Put("ansi/NOSCG.BLT", "old ansi");
+  Put("DOOR.SYS", "old door");
+  std::vector<std::string> steps;
+  files_.InjectFaults([&](FileStep step, const std::string& host) {
+    const char* names[] = {"write ", "owner ", "rename ", "flush "};
+    steps.push_back(names[static_cast<int>(step)] + host.substr(host.rfind('/') + 1));
+    return 0;
+  });
+  struct Case {
+    const char* label;
+    std::function<void()> write;
+    std::vector<std::string> steps;
+  };
+  const std::string root = root_.filename().string();
+  const Case cases[] = {
+      {"Replace",
+       [&] { files_.Replace(R"(C:\DOOR.SYS)", "new door"); },
+       {"write DOOR.SYS", "rename DOOR.SYS", "flush " + root}},
+      {"Replace without the directory's flush",
+       [&] { files_.Replace(R"(C:\DOOR.SYS)", "door again", DirectoryFlush::None); },
+       {"write DOOR.SYS", "rename DOOR.SYS"}},
+      {"ReplaceAll",
+       [&] {
+         files_.ReplaceAll({{R"(C:\NOSC.BLT)", "plain 1"},
+                            {R"(C:\NOSC.BUL)", "data 1"},
+                            {R"(C:\ANSI\NOSCG.BLT)", "ansi 1"}});
+       },
+       {"write NOSC.BLT", "rename NOSC.BLT", "write NOSC.BUL", "rename NOSC.BUL", "write NOSCG.BLT",
+        "rename NOSCG.BLT", "flush " + root, "flush ansi"}},
+  };
+  for (const Case& c : cases) {
+    steps.clear();
+    c.write();
+    EXPECT_EQ(steps, c.steps) << c.label;
+  }
+  files_.InjectFaults({});
+  EXPECT_EQ(files_.ReadAll(R"(C:\DOOR.SYS)"), "door again");
+  EXPECT_EQ(files_.ReadAll(R"(C:\ANSI\NOSCG.BLT)"), "ansi 1");
+}
+
 TEST_F(FileSystemTest, ReplaceKeepsOwnerModeLinksAndHardLinks) {
   struct stat before {};
   struct stat after {};
@@ -726,6 +773,48 @@ TEST_F(FileSystemTest, AKeptLockFileIsLockedAgainOnlyWhileItsNameNamesIt) {
   EXPECT_FALSE(kept.Held());
   EXPECT_TRUE(LockFree(Host("nosc.lck")));
   EXPECT_FALSE(fs::exists(host));
+}
+
+// The kept lock file's mark, read without the lock (also while someone else holds it): the
+// last writer's, and nothing once the name names another file, even one holding that mark.
+TEST_F(FileSystemTest, AKeptMarkIsReadWithoutTheLockWhileTheNameNamesTheKeptFile) {
+  const std::string host = Host("NOSC.LCK");
+  LockFileKept kept;
+  EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), std::nullopt) << "nothing kept";
+  std::string mine;
+  {
+    const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)", {}, kept);
+    mine = lock.NewMark();
+  }
+  EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), mine);
+  {
+    const FileLock other = files_.Lock(R"(C:\NOSC.LCK)");
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), mine) << "read while another holds it";
+    const std::string theirs = other.NewMark();
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", kept), theirs);
+  }
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"deleted", [&] { fs::remove(host); }},
+      {"replaced by a copy",
+       [&] {
+         fs::copy_file(host, Host("copy.lck"));
+         fs::rename(Host("copy.lck"), host);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove(host);
+    LockFileKept again;
+    {
+      const FileLock lock = files_.Lock(R"(C:\NOSC.LCK)", {}, again);
+      mine = lock.NewMark();
+    }
+    c.change();
+    EXPECT_EQ(files_.KeptMark(R"(C:\NOSC.LCK)", again), std::nullopt) << c.label;
+  }
 }
 
 // The mark a writer leaves at the start of the lock file: its own each time, read back whole.
