@@ -10,6 +10,7 @@
 #include "doorkit/timing.h"
 #include "platform/system/dos_text.h"
 #include "platform/system/errors.h"
+#include "platform/system/fixed_text.h"
 #include "platform/system/text_number.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct ErrorMessage {
   int number;
-  std::string_view text;
+  platform::FixedText<24> text;
 };
 
 // The run-time error messages of the BASIC run time the door was built with.

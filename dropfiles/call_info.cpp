@@ -5,6 +5,7 @@
 
 #include "dropfiles/line_rules.h"
 #include "dropfiles/text_drop_files.h"
+#include "platform/system/fixed_text.h"
 #include "platform/system/text_number.h"
 
 namespace dropfiles {
@@ -64,8 +65,8 @@ constexpr std::array<LineRule, kCallInfoLines> kLines = {{
 }};
 
 struct SpeedCode {
-  std::string_view code;
-  std::string_view speed;
+  platform::FixedText<1> code;
+  platform::FixedText<5> speed;
 };
 constexpr std::array<SpeedCode, 6> kSpeedCodes = {{
     {"0", "2400"},

@@ -5,13 +5,15 @@
 
 #include <array>
 
+#include "platform/system/fixed_text.h"
+
 namespace dropfiles {
 namespace {
 
 enum class Match { EndsWith, LastTwelveContain };
 
 struct NameRule {
-  std::string_view name;
+  platform::FixedText<12> name;
   Match match;
   DropFileType type;
 };

@@ -56,6 +56,9 @@ struct ByteRule {
 };
 
 using R = CallerRecord;
+
+// The tables below are plain arrays: GCC puts a std::array of these rules, some with a null
+// member pointer, in writable data of its own, where each running door would get a copy.
 constexpr ByteRule T(int offset, int size, Enc enc, std::uint8_t reads, std::uint8_t writes,
                      std::string R::*f) {
   return {offset, size, enc, reads, writes, f};
@@ -72,7 +75,7 @@ constexpr ByteRule N(int offset, int size, Enc enc, std::uint8_t reads, std::uin
   return {offset, size, enc, reads, writes};
 }
 
-constexpr std::array kPcboardSys = {
+constexpr ByteRule kPcboardSys[] = {
     S(0, 2, Enc::Switch, kBoth, kBoth, &R::localDisplay),  // display on the local screen
     S(2, 2, Enc::Switch, kBoth, kBoth, &R::printerOn),
     S(4, 2, Enc::Switch, kBoth, kBoth, &R::pageBell),
@@ -98,7 +101,7 @@ constexpr std::array kPcboardSys = {
     S(125, 1, Enc::Digit, kBoth, 0, &R::comPort),
 };
 
-constexpr std::array kUsersRecord = {
+constexpr ByteRule kUsersRecord[] = {
     T(25, 24, Enc::Trimmed, kType1, kBoth, &R::city),
     T(61, 13, Enc::Trimmed, kType1, kBoth, &R::dataPhone),
     T(74, 13, Enc::Trimmed, kType1, kBoth, &R::homePhone),
@@ -115,7 +118,7 @@ constexpr std::array kUsersRecord = {
     T(185, 6, Enc::Text, kBoth, kBoth, &R::expirationDate),  // YYMMDD
 };
 
-constexpr std::array kUsersSys = {
+constexpr ByteRule kUsersSys[] = {
     N(39, 1, Enc::UpdatedMark, 0, kType2),  // the header's mark that the door changed it
     T(40, 26, Enc::ZeroTrimmed, kType2, 0, &R::userName),
     T(66, 25, Enc::ZeroTrimmed, kType2, 0, &R::city),

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "doorkit/input.h"
+#include "platform/system/fixed_text.h"
 #include "screen/show_text.h"
 
 namespace game {
@@ -21,7 +22,7 @@ constexpr screen::TextStyle kArt = screen::Text(screen::kYellow, screen::kBlue);
 struct GallowsLine {
   int firstRow;
   int lastRow;
-  std::string_view text;
+  platform::FixedText<40> text;
   bool colourCodes;
 };
 

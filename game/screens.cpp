@@ -10,6 +10,7 @@
 
 #include "doorkit/input.h"
 #include "doorkit/output.h"
+#include "platform/system/fixed_text.h"
 #include "platform/system/music.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
@@ -33,7 +34,7 @@ constexpr int kLetterGap = 2;
 
 struct LetterShape {
   char letter;
-  std::array<std::string_view, kLetterRows> rows;  // "#" is one half block
+  std::array<platform::FixedText<7>, kLetterRows> rows;  // "#" is one half block
 };
 
 // Seven columns a letter, the strokes two half blocks thick.
@@ -50,7 +51,7 @@ constexpr LetterShape kLetterShapes[] = {
 };
 
 // The two blocks of the title, on rows 6-10 and 12-16.
-constexpr std::array<std::string_view, 2> kTitleWords = {"NOOSE", "CRAFT"};
+constexpr std::array<platform::FixedText<5>, 2> kTitleWords = {"NOOSE", "CRAFT"};
 constexpr std::array<int, 2> kTitleFirstRows = {6, 12};
 
 std::string_view ShapeRow(char letter, int row) {
@@ -76,7 +77,7 @@ std::array<std::string, kLetterRows> BlockLetters(std::string_view word) {
 
 struct HelpLine {
   int row;
-  std::string_view text;
+  platform::FixedText<52> text;
 };
 
 constexpr HelpLine kHelpPageOne[] = {
@@ -111,7 +112,7 @@ constexpr HelpLine kHelpPageTwo[] = {
 
 constexpr std::string_view kSlogan = "Words worth hanging around for";
 // Made-up contact lines: the street, the town and the maker's BBS line.
-constexpr std::array<std::string_view, 3> kContactLines = {
+constexpr std::array<platform::FixedText<32>, 3> kContactLines = {
     "17 Trapdoor Lane",
     "Gibbet Hollow  ZZ 00000",
     "Vornic BBS: (000) 555-0199",

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/system/fixed_text.h"
 #include "platform/video/renderer.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr std::size_t kMaxSequence = 16;
 
 struct SequenceKey {
-  std::string_view sequence;  // after the Esc, parameters reduced
+  FixedText<8> sequence;  // after the Esc, parameters reduced
   std::uint8_t scan;
 };
 

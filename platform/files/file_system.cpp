@@ -251,12 +251,14 @@ std::string FollowLinks(std::string host, std::string_view path, std::optional<s
       return host;
     }
     if (hops >= 40) FailErrno(ELOOP, path);
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(host.c_str(), target, sizeof target - 1);
+    // On the heap: a buffer of PATH_MAX in this frame would reach a page of stack that every
+    // idle node then keeps.
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(host.c_str(), target.data(), target.size() - 1);
     if (n < 0) FailErrno(errno, path);
     if (n == 0) FailErrno(ENOENT, path);
-    target[n] = '\0';
-    host = target[0] == '/' ? std::string(target) : host.substr(0, host.rfind('/') + 1) + target;
+    target.resize(static_cast<std::size_t>(n));
+    host = target[0] == '/' ? target : host.substr(0, host.rfind('/') + 1) + target;
     if (host.size() >= PATH_MAX) Fail(dos_error::kBadFileName, "path too long", path);
   }
 }
@@ -406,11 +408,11 @@ std::string FileSystem::Resolve(std::string_view path, bool forCreate) const {
   } else if (parsed.rooted) {
     host = "/";
   } else {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    host.assign(PATH_MAX, '\0');  // on the heap, as a link's target is
+    if (::getcwd(host.data(), host.size()) == nullptr) {
       Fail(dos_error::kPathNotFound, "no current directory", path);
     }
-    host = cwd;
+    host.resize(std::strlen(host.c_str()));
     for (std::size_t i = 1; i < host.size(); ++i) {
       if (host[i] == '/') marks.push_back(i);
     }

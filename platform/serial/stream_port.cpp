@@ -42,8 +42,12 @@ constexpr std::size_t kReceiveLimit = 64 * 1024;
 // On a socket or pipe a send goes out in pieces of this size, the line read between them so
 // a caller's XOFF stops the rest.
 constexpr std::size_t kSoftwareFlowChunk = StreamPort::kCoalesceLimit;
-// Reads per look at the line, so a flooding caller cannot keep the door in here.
-constexpr int kReadsPerPump = 16;
+// One read takes what a caller types or pastes in a moment; the reads of one look take up to
+// 64 kB, so a flooding caller cannot keep the door in here. The buffer is small because the
+// read's frame is among the deepest of a call, and each page of stack it reaches stays with
+// the node while it idles.
+constexpr std::size_t kReadBytes = 512;
+constexpr int kReadsPerPump = 64 * 1024 / kReadBytes;
 
 // The standard UART base addresses stand for their COM ports.
 struct BaseAddress {
@@ -314,7 +318,7 @@ void StreamPort::Pump() {
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
   }
   for (int reads = 0; reads < kReadsPerPump; ++reads) {
-    std::uint8_t buffer[4096];
+    std::uint8_t buffer[kReadBytes];
     long n = inKind_ == Kind::kSocket ? ::recv(in_, buffer, sizeof buffer, MSG_DONTWAIT)
                                       : ::read(in_, buffer, sizeof buffer);
     if (n > 0) {

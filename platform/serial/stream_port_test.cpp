@@ -225,6 +225,21 @@ TEST_P(StreamPortTest, FlushInputDiscardsWhatArrived) {
   EXPECT_EQ(ReceiveAtPort(port, 1), "y");
 }
 
+// A paste is taken by the look that finds it: a socket's whole burst, many reads' worth, is
+// there after one look. (A terminal's line discipline holds a few kB at a time.)
+TEST_P(StreamPortTest, OneLookTakesAWholeBurst) {
+  if (!IsSocket(GetParam())) GTEST_SKIP() << "a terminal holds only a few kB at a time";
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  std::string burst(40000, '\0');
+  for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>('a' + i % 26);
+  Send(link.peer, burst);
+  ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  EXPECT_EQ(port.BytesWaiting(), static_cast<int>(burst.size()));
+  EXPECT_EQ(ReceiveAtPort(port, burst.size()), burst);
+}
+
 // Output held by XOFF puts nothing on the line and returns at once; XON lets it go, a hang-up
 // or SIGHUP while it is held is carrier loss.
 TEST_P(StreamPortTest, XoffHoldsOutputUntilXonHangUpOrSignal) {

@@ -8,9 +8,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
@@ -22,16 +22,33 @@
 namespace platform {
 
 namespace {
+// `value` as printf's "%0<width>d" writes it: at least `width` characters, zeros after the
+// sign. Done by hand: printf's frame is deep, and these texts are made on every status line.
+void AppendPadded(std::string& out, int value, int width) {
+  const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, magnitude);
+  const int count = static_cast<int>(r.ptr - digits);
+  if (value < 0) out += '-';
+  const int zeros = width - count - (value < 0 ? 1 : 0);
+  if (zeros > 0) out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(digits, r.ptr);
+}
+
 std::string TwoDigitTriple(int a, int b, int c, char separator) {
   const auto twoDigits = [](int n) { return n >= 0 && n <= 99; };
-  if (twoDigits(a) && twoDigits(b) && twoDigits(c)) {  // every time of day: no printf
+  if (twoDigits(a) && twoDigits(b) && twoDigits(c)) {  // every time of day
     const auto digit = [](int n) { return static_cast<char>('0' + n); };
     const char text[8] = {digit(a / 10), digit(a % 10), separator,     digit(b / 10),
                           digit(b % 10), separator,     digit(c / 10), digit(c % 10)};
     return std::string(text, sizeof text);
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a, separator, b, separator, c);
+  std::string text;
+  AppendPadded(text, a, 2);
+  text += separator;
+  AppendPadded(text, b, 2);
+  text += separator;
+  AppendPadded(text, c, 2);
   return text;
 }
 }  // namespace
@@ -41,8 +58,12 @@ std::string ClockText(const LocalTime& t) {
 }
 
 std::string DateText(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+  std::string text;
+  AppendPadded(text, t.month, 2);
+  text += '-';
+  AppendPadded(text, t.day, 2);
+  text += '-';
+  AppendPadded(text, t.year, 4);
   return text;
 }
 

@@ -44,6 +44,26 @@ TEST(ClockTextTest, TextsSecondsAndTicks) {
   EXPECT_EQ(ClockText({1993, 1, 2, 100, -1, 7, 0}), "100:-1:07");
 }
 
+// The texts are printf's "%02d" and "%04d": a field past its width is written whole, and a
+// sign comes before the zeros.
+TEST(ClockTextTest, FieldsPastTheirWidthAsPrintfWritesThem) {
+  struct Case {
+    LocalTime time;
+    const char* clock;
+    const char* date;
+  };
+  const Case cases[] = {
+      {{123, 10, 7, 100, 5, 60, 0}, "100:05:60", "10-07-0123"},
+      {{12345, 0, 0, 0, 0, 0, 0}, "00:00:00", "00-00-12345"},
+      {{-5, -1, -12, -3, 0, -100, 0}, "-3:00:-100", "-1--12--005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    EXPECT_EQ(ClockText(c.time), c.clock);
+    EXPECT_EQ(DateText(c.time), c.date);
+  }
+}
+
 TEST(PauseTest, SleepsEighteenTicksASecond) {
   struct {
     int seconds;

@@ -14,17 +14,20 @@ namespace {
 using Pair = std::pair<char32_t, std::uint8_t>;
 
 // Every glyph of the table with its byte, sorted by character, ASCII blank to tilde included.
+// Made on the heap at its first use: a call that needs it is rare (a UTF-8 caller typing a
+// character past ASCII), and as a static array it would push the program's variables onto
+// one more page of every node.
 const std::array<Pair, 255>& ReverseTable() {
-  static const std::array<Pair, 255> table = [] {
-    std::array<Pair, 255> pairs{};
+  static const std::array<Pair, 255>* const table = [] {
+    auto* pairs = new std::array<Pair, 255>{};
     for (int byte = 1; byte < 256; ++byte) {
-      pairs[static_cast<std::size_t>(byte - 1)] = {Cp437ToUnicode(static_cast<unsigned char>(byte)),
-                                                   static_cast<std::uint8_t>(byte)};
+      (*pairs)[static_cast<std::size_t>(byte - 1)] = {
+          Cp437ToUnicode(static_cast<unsigned char>(byte)), static_cast<std::uint8_t>(byte)};
     }
-    std::sort(pairs.begin(), pairs.end());
+    std::sort(pairs->begin(), pairs->end());
     return pairs;
   }();
-  return table;
+  return *table;
 }
 
 }  // namespace
