@@ -63,14 +63,14 @@ void SendClear(Display& display, int row, int column, int background, std::strin
   if (display.Remote()) {
     ShowText(display, "", kPlain.At(row, column));
     // The colour and what follows it, put together on the stack (a span is at most a row).
-    const std::string colour = AnsiColour(kWhite, background, display.Colour());
+    const std::string_view colour = AnsiColourBytes(kWhite, background, display.Colour());
     std::array<char, 16 + platform::TextScreen::kCols> sequence;
     if (colour.size() + after.size() <= sequence.size()) {
       char* end = std::copy(colour.begin(), colour.end(), sequence.begin());
       end = std::copy(after.begin(), after.end(), end);
       display.port.SendText(std::string_view(sequence.data(), end));
     } else {
-      display.port.SendText(colour + std::string(after));
+      display.port.SendText(std::string(colour) + std::string(after));
     }
   }
   ShowText(display, "", kPlain.At(display.cursorRow, display.cursorCol));

@@ -413,10 +413,15 @@ void AppendPlain(std::string& out, std::string_view text, std::span<const Piece>
 
 }  // namespace
 
+std::string_view AnsiColourBytes(int foreground, int background, bool colourOn) {
+  // A run's colour without blinking is the colour alone; with colour off, white on black.
+  const RunColourEntry& entry = colourOn ? kRunColours[RunColourKey(foreground, background, false)]
+                                         : kRunColours[RunColourKey(kWhite, kBlack, false)];
+  return {entry.bytes.data(), entry.length};
+}
+
 std::string AnsiColour(int foreground, int background, bool colourOn) {
-  SequenceBytes sequence;
-  sequence.Colour(ColourOf(foreground, background, colourOn));
-  return std::string(sequence.View());
+  return std::string(AnsiColourBytes(foreground, background, colourOn));
 }
 
 TextForms BuildTextForms(std::string_view text, const TextStyle& style, bool colourOn) {
@@ -587,6 +592,41 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
   display.Local().SetAttribute(0x0F);
 }
 
+// ShowText of an empty text (a clear's placing, an edit's move): its bytes are the
+// position, the style's colour and the reset, or nothing without ANSI; a driver between
+// sequences takes the position as a cursor move and the colour and the reset as the reset
+// alone, which leaves it as the colour before it would.
+void ShowEmpty(Display& display, const TextStyle& style) {
+  const int row = std::clamp<int>(display.cursorRow, 1, kLastRow);
+  const int column = style.centre ? 40 : std::clamp<int>(display.cursorCol, 1, kLastCol);
+  display.cursorRow = static_cast<std::int16_t>(row);
+  display.cursorCol = static_cast<std::int16_t>(column);
+
+  const bool ansi = display.Ansi();
+  SequenceBytes bytes;
+  if (ansi) {
+    bytes.Position(row, column);
+    if (display.Colour()) {
+      bytes.Run(kRunColours[RunColourKey(style.foreground, style.background, style.blink)]);
+    }
+    bytes.Reset();
+  }
+  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
+    screen.SetCursor(row, column);
+    if (!driver.Idle()) {
+      driver.Write(bytes.View());
+    } else if (ansi) {
+      driver.SelectGraphics(kResetParams);
+    }
+  });
+  if (display.Remote()) {
+    if (style.beep) bytes.Append("\a");
+    SendToCaller(display, bytes.View());
+  }
+  if (style.newLine) NewLines(display, 1);
+  display.Local().SetAttribute(0x0F);
+}
+
 }  // namespace
 
 void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
@@ -647,6 +687,11 @@ void ShowText(Display& display, std::string_view textIn, const TextStyle& style)
   if (style.row != 0) row = static_cast<std::int16_t>(std::clamp(style.row, -32768, 32767));
   if (style.column != 0) {
     column = static_cast<std::int16_t>(std::clamp(style.column, -32768, 32767));
+  }
+
+  if (textIn.empty()) {
+    ShowEmpty(display, style);  // in any case, with or without colour codes
+    return;
   }
 
   const bool cases = style.caseMode == 1 || style.caseMode == -1;

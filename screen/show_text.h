@@ -18,6 +18,8 @@ namespace screen {
 // ESC + foreground sequence + background sequence, ten bytes, e.g. ESC "[1;33;44m".
 // With colour off every colour is white on black.
 std::string AnsiColour(int foreground, int background, bool colourOn);
+// The same bytes, from a table that lasts as long as the program.
+std::string_view AnsiColourBytes(int foreground, int background, bool colourOn);
 
 // The two forms of a text: the coloured one sent to a colour caller and the plain one
 // without markup, used for lengths, centring and non-colour output.

@@ -165,6 +165,7 @@ TEST_F(RemoteCall, OnePassPiecesGiveTheBuildersForms) {
       "}" + std::string(200, 'y') + "}z",  // a run longer than the sequences' room
       std::string(40, '{'),
       "*%{*%{*%{*%{",
+      "",  // nothing: only the place and the colour, centred at column 40
   };
   const TextStyle styles[] = {
       Text(kLightGrey).At(4, 9).Coded(),
