@@ -26,13 +26,14 @@ struct Switches {
 
 struct Display {
   Display(platform::SerialPort& p, platform::Console& c, Switches s)
-      : port(p), console(c), consoleAnsi(c.Screen()), switches(s) {}
+      : port(p), console(c), localScreen(c.Screen()), consoleAnsi(localScreen), switches(s) {}
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
   platform::SerialPort& port;
   platform::Console& console;
-  platform::AnsiDriver consoleAnsi;  // the console device's ANSI driver ("CONS:")
+  platform::TextScreen& localScreen;  // console.Screen(), looked up once
+  platform::AnsiDriver consoleAnsi;   // the console device's ANSI driver ("CONS:")
   Switches switches;
   std::int16_t cursorRow = 1;  // where the next text goes, on both screens
   std::int16_t cursorCol = 1;
@@ -53,7 +54,7 @@ struct Display {
   // The pieces of the colour-coded text ShowText is showing, kept likewise.
   std::vector<TextPiece> textPieces;
 
-  platform::TextScreen& Local() { return console.Screen(); }
+  platform::TextScreen& Local() { return localScreen; }
   // The screen that holds the call's window as the caller has it.
   platform::TextScreen& Window() { return keepingHidden ? hidden : Local(); }
   // The cursor of the call's window, on the console and in the hidden copy.

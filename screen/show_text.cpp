@@ -165,7 +165,7 @@ class SequenceBytes {
   static constexpr std::size_t kLongestColour = 4 + 2 * (2 + 3 * 11 + 3);
 
   // ESC [ row ; column f
-  void Position(int row, int column) {
+  [[gnu::always_inline]] void Position(int row, int column) {
     char* at = End();
     *at++ = '\x1B';
     *at++ = '[';
@@ -499,25 +499,27 @@ struct LocalText {
 constexpr std::array<int, 1> kResetParams = {0};
 
 void DrawLocalText(Display& display, const LocalText& text) {
-  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
-    screen.SetCursor(text.row, text.column);
-    if (!text.inPieces || !driver.Idle()) {
-      driver.Write(text.bytesFromPieces ? std::string_view(text.PiecesBytes()) : text.bytes);
-      return;
-    }
-    // The position sequence would put the cursor where it already is.
-    for (const Piece& piece : text.pieces) {
-      if (piece.isText) {
-        driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
-        continue;
-      }
-      if (piece.reset) driver.SelectGraphics(kResetParams);
-      for (int i = 0; i < piece.colour.count; ++i) {
-        driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
-      }
-    }
-    if (text.reset) driver.SelectGraphics(kResetParams);
-  });
+  DrawOnLocalScreens(
+      display, [&](platform::TextScreen & screen,
+                   platform::AnsiDriver & driver) __attribute__((always_inline)) {
+        screen.SetCursor(text.row, text.column);
+        if (!text.inPieces || !driver.Idle()) {
+          driver.Write(text.bytesFromPieces ? std::string_view(text.PiecesBytes()) : text.bytes);
+          return;
+        }
+        // The position sequence would put the cursor where it already is.
+        for (const Piece& piece : text.pieces) {
+          if (piece.isText) {
+            driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
+            continue;
+          }
+          if (piece.reset) driver.SelectGraphics(kResetParams);
+          for (int i = 0; i < piece.colour.count; ++i) {
+            driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
+          }
+        }
+        if (text.reset) driver.SelectGraphics(kResetParams);
+      });
 }
 
 // ShowText of a text without colour codes in its own case (most of a screen's): its bytes
@@ -559,18 +561,20 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
     }
   }
   if (!inPending) glyphs = platform::AnsiDriver::AllGlyphs(text);
-  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
-    screen.SetCursor(row, column);
-    if (!glyphs || !driver.Idle()) {
-      driver.Write(bytes);
-      return;
-    }
-    for (int i = 0; i < (coloured ? entry.run.count : 0); ++i) {
-      driver.SelectGraphics(entry.run.sequences[static_cast<std::size_t>(i)]);
-    }
-    driver.DrawGlyphs(text);
-    if (ansi) driver.SelectGraphics(kResetParams);
-  });
+  DrawOnLocalScreens(
+      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+                   __attribute__((always_inline)) {
+                     screen.SetCursor(row, column);
+                     if (!glyphs || !driver.Idle()) {
+                       driver.Write(bytes);
+                       return;
+                     }
+                     for (int i = 0; i < (coloured ? entry.run.count : 0); ++i) {
+                       driver.SelectGraphics(entry.run.sequences[static_cast<std::size_t>(i)]);
+                     }
+                     driver.DrawGlyphs(text);
+                     if (ansi) driver.SelectGraphics(kResetParams);
+                   });
   if (display.Remote()) {
     if (style.beep) {
       if (inPending) {
@@ -611,14 +615,16 @@ void ShowEmpty(Display& display, const TextStyle& style) {
     }
     bytes.Reset();
   }
-  DrawOnLocalScreens(display, [&](platform::TextScreen& screen, platform::AnsiDriver& driver) {
-    screen.SetCursor(row, column);
-    if (!driver.Idle()) {
-      driver.Write(bytes.View());
-    } else if (ansi) {
-      driver.SelectGraphics(kResetParams);
-    }
-  });
+  DrawOnLocalScreens(
+      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+                   __attribute__((always_inline)) {
+                     screen.SetCursor(row, column);
+                     if (!driver.Idle()) {
+                       driver.Write(bytes.View());
+                     } else if (ansi) {
+                       driver.SelectGraphics(kResetParams);
+                     }
+                   });
   if (display.Remote()) {
     if (style.beep) bytes.Append("\a");
     SendToCaller(display, bytes.View());

@@ -152,18 +152,6 @@ void AnsiDriver::CopyStateFrom(const AnsiDriver& other) {
   savedCol_ = other.savedCol_;
 }
 
-std::uint8_t AnsiDriver::Attribute() const {
-  int fg = pen_.fg;
-  int bg = pen_.bg;
-  if (pen_.reverse) std::swap(fg, bg);
-  bool bright = pen_.bold;
-  if (pen_.concealed) {
-    fg = bg;
-    bright = false;
-  }
-  return static_cast<std::uint8_t>(fg | (bright ? 0x08 : 0) | (bg << 4) | (pen_.blink ? 0x80 : 0));
-}
-
 inline bool AnsiDriver::ParamByte(std::uint8_t b) {
   if (b >= '0' && b <= '9') {
     paramSeen_ = true;

@@ -24,7 +24,18 @@ class AnsiDriver {
 
   // The attribute text is drawn in. Like ANSI.SYS the driver keeps its own colour from one
   // write to the next; it starts as light grey on black.
-  std::uint8_t Attribute() const;
+  std::uint8_t Attribute() const {
+    int fg = pen_.fg;
+    int bg = pen_.bg;
+    if (pen_.reverse) std::swap(fg, bg);
+    bool bright = pen_.bold;
+    if (pen_.concealed) {
+      fg = bg;
+      bright = false;
+    }
+    return static_cast<std::uint8_t>(fg | (bright ? 0x08 : 0) | (bg << 4) |
+                                     (pen_.blink ? 0x80 : 0));
+  }
 
   // Between sequences: the next byte written is text or a control, not part of a sequence.
   // The parameter table of the last sequence is dead here (the next sequence starts a new
@@ -65,7 +76,17 @@ class AnsiDriver {
   }
   // While Idle, draws `glyphs` (AllGlyphs) as Write draws them: at the cursor in the driver's
   // colour, wrapping as soon as column 80 is written and scrolling the window.
-  void DrawGlyphs(std::string_view glyphs) { PrintRun(glyphs); }
+  void DrawGlyphs(std::string_view glyphs) {
+    const int col = screen_.CursorCol();
+    if (glyphs.size() < static_cast<std::size_t>(TextScreen::kCols - col + 1)) {
+      // Most runs end before column 80: drawn, and the cursor moved past them, in one step.
+      const int row = screen_.CursorRow();
+      screen_.PutRun(row, col, glyphs, Attribute());
+      screen_.SetCursor(row, col + static_cast<int>(glyphs.size()));
+      return;
+    }
+    PrintRun(glyphs);
+  }
   // While Idle, does what Write does with "\r\n": the cursor to column 1, then a line feed
   // in the driver's colour (scrolling the window at its bottom row).
   void NewLine();
