@@ -156,6 +156,13 @@ constexpr auto kRunColours = [] {
   return table;
 }();
 
+// The colour of a foreground on a background (ColourOf) as the table holds it: a run's colour
+// without blinking is the colour alone; with colour off, white on black.
+const RunColourEntry& ColourEntry(int foreground, int background, bool colourOn) {
+  return colourOn ? kRunColours[RunColourKey(foreground, background, false)]
+                  : kRunColours[RunColourKey(kWhite, kBlack, false)];
+}
+
 // The bytes of the sequences between two runs of text, put together on the stack: a
 // position, colour sequences and resets, handed on in one piece.
 class SequenceBytes {
@@ -414,9 +421,7 @@ void AppendPlain(std::string& out, std::string_view text, std::span<const Piece>
 }  // namespace
 
 std::string_view AnsiColourBytes(int foreground, int background, bool colourOn) {
-  // A run's colour without blinking is the colour alone; with colour off, white on black.
-  const RunColourEntry& entry = colourOn ? kRunColours[RunColourKey(foreground, background, false)]
-                                         : kRunColours[RunColourKey(kWhite, kBlack, false)];
+  const RunColourEntry& entry = ColourEntry(foreground, background, colourOn);
   return {entry.bytes.data(), entry.length};
 }
 
@@ -483,43 +488,32 @@ struct LocalText {
   std::span<const Piece> pieces;
   std::string_view source;
   bool reset = false;
-  // No bytes were put together: they are the pieces' (no position before them).
-  bool bytesFromPieces = false;
-
-  std::string PiecesBytes() const {
-    std::string out;
-    SequenceBytes pending;
-    AppendColoured(out, pending, source, pieces);
-    if (reset) pending.Reset();
-    pending.MoveTo(out);
-    return out;
-  }
 };
 
 constexpr std::array<int, 1> kResetParams = {0};
 
 void DrawLocalText(Display& display, const LocalText& text) {
   DrawOnLocalScreens(
-      display, [&](platform::TextScreen & screen,
-                   platform::AnsiDriver & driver) __attribute__((always_inline)) {
-        screen.SetCursor(text.row, text.column);
-        if (!text.inPieces || !driver.Idle()) {
-          driver.Write(text.bytesFromPieces ? std::string_view(text.PiecesBytes()) : text.bytes);
-          return;
-        }
-        // The position sequence would put the cursor where it already is.
-        for (const Piece& piece : text.pieces) {
-          if (piece.isText) {
-            driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
-            continue;
-          }
-          if (piece.reset) driver.SelectGraphics(kResetParams);
-          for (int i = 0; i < piece.colour.count; ++i) {
-            driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
-          }
-        }
-        if (text.reset) driver.SelectGraphics(kResetParams);
-      });
+      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+                   __attribute__((always_inline)) {
+                     screen.SetCursor(text.row, text.column);
+                     if (!text.inPieces || !driver.Idle()) {
+                       driver.Write(text.bytes);
+                       return;
+                     }
+                     // The position sequence would put the cursor where it already is.
+                     for (const Piece& piece : text.pieces) {
+                       if (piece.isText) {
+                         driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
+                         continue;
+                       }
+                       if (piece.reset) driver.SelectGraphics(kResetParams);
+                       for (int i = 0; i < piece.colour.count; ++i) {
+                         driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
+                       }
+                     }
+                     if (text.reset) driver.SelectGraphics(kResetParams);
+                   });
 }
 
 // ShowText of a text without colour codes in its own case (most of a screen's): its bytes
@@ -645,17 +639,26 @@ void WriteLocal(Display& display, int row, int column, std::string_view bytes) {
 
 void WriteLocalInColour(Display& display, int row, int column, int foreground, int background,
                         std::string_view text) {
-  const std::array<Piece, 2> pieces = {
-      Piece::Colour(RunColourOf(foreground, background, false, display.Colour()), false),
-      Piece::Run(0, text.size())};
-  LocalText local;
-  local.row = row;
-  local.column = column;
-  local.pieces = pieces;
-  local.source = text;
-  local.inPieces = platform::AnsiDriver::AllGlyphs(text);
-  local.bytesFromPieces = true;
-  DrawLocalText(display, local);
+  const RunColourEntry& entry = ColourEntry(foreground, background, display.Colour());
+  const bool glyphs = platform::AnsiDriver::AllGlyphs(text);
+  DrawOnLocalScreens(
+      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+                   __attribute__((always_inline)) {
+                     screen.SetCursor(row, column);
+                     if (glyphs && driver.Idle()) {
+                       driver.SelectGraphics(entry.run.sequences[0]);
+                       driver.DrawGlyphs(text);
+                       return;
+                     }
+                     SequenceBytes bytes;  // the colour and the text, on the stack while they fit
+                     bytes.Run(entry);
+                     if (bytes.HasRoom(text.size())) {
+                       bytes.Append(text);
+                       driver.Write(bytes.View());
+                     } else {
+                       driver.Write(std::string(bytes.View()) + std::string(text));
+                     }
+                   });
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
