@@ -466,7 +466,8 @@ void KeepWindowHidden(Display& display) {
 namespace {
 
 // Gives the local console's screen, and the hidden copy of the call's window while one is
-// kept, the same drawing: `draw(screen, driver)`.
+// kept, the same drawing: `draw(screen, driver)`. The drawings given it are marked to be put
+// in line, though called from two places: a drawing is most of what a short text costs.
 template <typename Draw>
 void DrawOnLocalScreens(Display& display, Draw draw) {
   // A local display that went off without being told is kept from here on.
@@ -493,27 +494,27 @@ struct LocalText {
 constexpr std::array<int, 1> kResetParams = {0};
 
 void DrawLocalText(Display& display, const LocalText& text) {
-  DrawOnLocalScreens(
-      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
-                   __attribute__((always_inline)) {
-                     screen.SetCursor(text.row, text.column);
-                     if (!text.inPieces || !driver.Idle()) {
-                       driver.Write(text.bytes);
-                       return;
-                     }
-                     // The position sequence would put the cursor where it already is.
-                     for (const Piece& piece : text.pieces) {
-                       if (piece.isText) {
-                         driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
-                         continue;
-                       }
-                       if (piece.reset) driver.SelectGraphics(kResetParams);
-                       for (int i = 0; i < piece.colour.count; ++i) {
-                         driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
-                       }
-                     }
-                     if (text.reset) driver.SelectGraphics(kResetParams);
-                   });
+  const auto draw = [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+      __attribute__((always_inline)) {
+    screen.SetCursor(text.row, text.column);
+    if (!text.inPieces || !driver.Idle()) {
+      driver.Write(text.bytes);
+      return;
+    }
+    // The position sequence would put the cursor where it already is.
+    for (const Piece& piece : text.pieces) {
+      if (piece.isText) {
+        driver.DrawGlyphs(text.source.substr(piece.from, piece.to - piece.from));
+        continue;
+      }
+      if (piece.reset) driver.SelectGraphics(kResetParams);
+      for (int i = 0; i < piece.colour.count; ++i) {
+        driver.SelectGraphics(piece.colour.sequences[static_cast<std::size_t>(i)]);
+      }
+    }
+    if (text.reset) driver.SelectGraphics(kResetParams);
+  };
+  DrawOnLocalScreens(display, draw);
 }
 
 // ShowText of a text without colour codes in its own case (most of a screen's): its bytes
@@ -555,20 +556,20 @@ void ShowUncoded(Display& display, std::string_view text, const TextStyle& style
     }
   }
   if (!inPending) glyphs = platform::AnsiDriver::AllGlyphs(text);
-  DrawOnLocalScreens(
-      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
-                   __attribute__((always_inline)) {
-                     screen.SetCursor(row, column);
-                     if (!glyphs || !driver.Idle()) {
-                       driver.Write(bytes);
-                       return;
-                     }
-                     for (int i = 0; i < (coloured ? entry.run.count : 0); ++i) {
-                       driver.SelectGraphics(entry.run.sequences[static_cast<std::size_t>(i)]);
-                     }
-                     driver.DrawGlyphs(text);
-                     if (ansi) driver.SelectGraphics(kResetParams);
-                   });
+  const auto draw = [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+      __attribute__((always_inline)) {
+    screen.SetCursor(row, column);
+    if (!glyphs || !driver.Idle()) {
+      driver.Write(bytes);
+      return;
+    }
+    for (int i = 0; i < (coloured ? entry.run.count : 0); ++i) {
+      driver.SelectGraphics(entry.run.sequences[static_cast<std::size_t>(i)]);
+    }
+    driver.DrawGlyphs(text);
+    if (ansi) driver.SelectGraphics(kResetParams);
+  };
+  DrawOnLocalScreens(display, draw);
   if (display.Remote()) {
     if (style.beep) {
       if (inPending) {
@@ -609,16 +610,16 @@ void ShowEmpty(Display& display, const TextStyle& style) {
     }
     bytes.Reset();
   }
-  DrawOnLocalScreens(
-      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
-                   __attribute__((always_inline)) {
-                     screen.SetCursor(row, column);
-                     if (!driver.Idle()) {
-                       driver.Write(bytes.View());
-                     } else if (ansi) {
-                       driver.SelectGraphics(kResetParams);
-                     }
-                   });
+  const auto draw = [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+      __attribute__((always_inline)) {
+    screen.SetCursor(row, column);
+    if (!driver.Idle()) {
+      driver.Write(bytes.View());
+    } else if (ansi) {
+      driver.SelectGraphics(kResetParams);
+    }
+  };
+  DrawOnLocalScreens(display, draw);
   if (display.Remote()) {
     if (style.beep) bytes.Append("\a");
     SendToCaller(display, bytes.View());
@@ -641,24 +642,24 @@ void WriteLocalInColour(Display& display, int row, int column, int foreground, i
                         std::string_view text) {
   const RunColourEntry& entry = ColourEntry(foreground, background, display.Colour());
   const bool glyphs = platform::AnsiDriver::AllGlyphs(text);
-  DrawOnLocalScreens(
-      display, [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
-                   __attribute__((always_inline)) {
-                     screen.SetCursor(row, column);
-                     if (glyphs && driver.Idle()) {
-                       driver.SelectGraphics(entry.run.sequences[0]);
-                       driver.DrawGlyphs(text);
-                       return;
-                     }
-                     SequenceBytes bytes;  // the colour and the text, on the stack while they fit
-                     bytes.Run(entry);
-                     if (bytes.HasRoom(text.size())) {
-                       bytes.Append(text);
-                       driver.Write(bytes.View());
-                     } else {
-                       driver.Write(std::string(bytes.View()) + std::string(text));
-                     }
-                   });
+  const auto draw = [&](platform::TextScreen & screen, platform::AnsiDriver & driver)
+      __attribute__((always_inline)) {
+    screen.SetCursor(row, column);
+    if (glyphs && driver.Idle()) {
+      driver.SelectGraphics(entry.run.sequences[0]);
+      driver.DrawGlyphs(text);
+      return;
+    }
+    SequenceBytes bytes;  // the colour and the text, on the stack while they fit
+    bytes.Run(entry);
+    if (bytes.HasRoom(text.size())) {
+      bytes.Append(text);
+      driver.Write(bytes.View());
+    } else {
+      driver.Write(std::string(bytes.View()) + std::string(text));
+    }
+  };
+  DrawOnLocalScreens(display, draw);
 }
 
 void ShowLocal(Display& display, std::string_view text, const TextStyle& style) {
