@@ -81,7 +81,7 @@ class AnsiDriver {
     if (glyphs.size() < static_cast<std::size_t>(TextScreen::kCols - col + 1)) {
       // Most runs end before column 80: drawn, and the cursor moved past them, in one step.
       const int row = screen_.CursorRow();
-      screen_.PutRun(row, col, glyphs, Attribute());
+      screen_.PutRunOnRow(row, col, glyphs, Attribute());
       screen_.SetCursor(row, col + static_cast<int>(glyphs.size()));
       return;
     }

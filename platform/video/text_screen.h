@@ -33,6 +33,16 @@ class TextScreen {
   // Writes `chars` along one row from (row, col) in `attr`, as Put does one cell at a time;
   // what would fall past column 80 is dropped.
   void PutRun(int row, int col, std::string_view chars, std::uint8_t attr);
+  // PutRun of a run that is on the screen and ends on its row, as the cursor's run of a driver
+  // is: a few cells are put there in line.
+  void PutRunOnRow(int row, int col, std::string_view chars, std::uint8_t attr) {
+    if (chars.size() > 8) {
+      PutRun(row, col, chars, attr);
+      return;
+    }
+    Cell* cell = cells_.data() + (row - 1) * kCols + (col - 1);
+    for (const char ch : chars) *cell++ = Cell{static_cast<std::uint8_t>(ch), attr};
+  }
   // Writes `cells` along one row from (row, col), as Put does one at a time; what would fall
   // past column 80 is dropped.
   void PutCells(int row, int col, std::span<const Cell> cells);
