@@ -2,6 +2,7 @@
 // new callers of different nodes apart.
 #include "game/player_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -11,9 +12,11 @@
 namespace game {
 namespace {
 
-// Records read by the search's first read: 29 kB. Each read after it takes twice as many, so
-// a caller near the front costs one small read and one at the back a handful of large ones.
+// Records read by the search's first read: 29 kB. Each read after it takes twice as many, up
+// to 116 kB, all into one buffer: a caller near the front costs one small read, and one at
+// the back a handful of reads into pages the search has touched already.
 constexpr std::int64_t kRecordsPerRead = 1024;
+constexpr std::int64_t kMostRecordsPerRead = 4 * kRecordsPerRead;
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -113,8 +116,10 @@ std::int64_t FindPlayerRecord(std::string_view fileBytes, std::string_view key) 
 std::int64_t FindPlayerRecord(const platform::RecordFile& file, std::string_view key) {
   const std::int64_t count = CountRecords(file);
   std::int64_t run = kRecordsPerRead;
-  for (std::int64_t first = 1; first <= count; first += run, run *= 2) {
-    const std::string bytes = file.ReadRecords(first, run);
+  std::string bytes;
+  for (std::int64_t first = 1; first <= count;
+       first += run, run = std::min(run * 2, kMostRecordsPerRead)) {
+    file.ReadRecords(first, run, bytes);
     if (bytes.empty()) break;  // cut short by another program meanwhile
     const std::int64_t n = FindInBytes(bytes, key);
     if (n != 0) return first + n - 1;

@@ -133,7 +133,8 @@ TEST_F(PlayerFileTest, FindsEveryCallerOfAFullFileWhereverTheSearchReadsIt) {
   WriteFile(file);
   const platform::testing::TestMachine machine;
   // The ends of the search's reads, and the record on either side of each.
-  for (const int n : {1, 2, 1023, 1024, 1025, 3072, 3073, 7168, 7169, 15360, 15361, 32767}) {
+  for (const int n :
+       {1, 2, 1023, 1024, 1025, 3072, 3073, 7168, 7169, 11264, 11265, 15360, 15361, 32767}) {
     const PlayerLookup lookup = LookUpPlayer(machine.files, "CALLER " + std::to_string(n));
     EXPECT_TRUE(lookup.found) << n;
     EXPECT_EQ(lookup.recordNumber, n);

@@ -326,13 +326,23 @@ std::int64_t RecordFile::Length() const {
 }
 
 std::string RecordFile::ReadRecords(std::int64_t first, std::int64_t count) const {
+  std::string bytes;
+  ReadRecords(first, count, bytes);
+  return bytes;
+}
+
+void RecordFile::ReadRecords(std::int64_t first, std::int64_t count, std::string& bytes) const {
   const std::int64_t offset = RecordOffset(first, recordLength_);
-  if (count < 1) return {};
+  if (count < 1) {
+    bytes.clear();
+    return;
+  }
   const std::int64_t length =
       std::min(count, (std::numeric_limits<off_t>::max() - offset) / recordLength_) * recordLength_;
   const std::int64_t size = Length();
-  std::string bytes(static_cast<std::size_t>(std::clamp<std::int64_t>(size - offset, 0, length)),
-                    '\0');
+  // resize keeps the room the string has: a search reading run after run into one string
+  // reuses its pages.
+  bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(size - offset, 0, length)));
   std::size_t got = 0;
   while (got < bytes.size()) {
     ssize_t r = ::pread(fd_.Get(), bytes.data() + got, bytes.size() - got,
@@ -345,7 +355,6 @@ std::string RecordFile::ReadRecords(std::int64_t first, std::int64_t count) cons
     got += static_cast<std::size_t>(r);
   }
   bytes.resize(got);
-  return bytes;
 }
 
 std::string RecordFile::Read(std::int64_t n) const {

@@ -82,6 +82,8 @@ class RecordFile {
   // Up to `count` records from record `first` on, as one string; shorter at the end of the
   // file (nothing padded). DosError 63 for a record number below 1.
   std::string ReadRecords(std::int64_t first, std::int64_t count) const;
+  // The same into `bytes`, whose room is kept for the next read.
+  void ReadRecords(std::int64_t first, std::int64_t count, std::string& bytes) const;
   // Record n; bytes past the end of the file read as NUL, as DOS gives them. DosError 63 for
   // a record number below 1.
   std::string Read(std::int64_t n) const;
