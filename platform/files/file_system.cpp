@@ -888,11 +888,7 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait, LockFileK
     // Under the lock, the name must still be the file locked: a sysop who deleted it leaves
     // this descriptor on a file no other node can open, and a new one made by the name is
     // the one they lock.
-    struct stat st;
-    const std::string host = SpelledHost(path);
-    if (!host.empty() && ::stat(host.c_str(), &st) == 0 &&
-        static_cast<std::uint64_t>(st.st_dev) == kept.device_ &&
-        static_cast<std::uint64_t>(st.st_ino) == kept.inode_) {
+    if (SpelledNames(path, kept.device_, kept.inode_)) {
       return FileLock(UniqueFd(), kept.fd_.Get(), kept.command_);
     }
     Unlock(kept.fd_.Get(), kept.command_);
@@ -909,17 +905,12 @@ FileLock FileSystem::Lock(std::string_view path, const LockWait& wait, LockFileK
   const int command = LockDescriptor(fd.Get(), path, wait, F_OFD_SETLK);
   // Only a file the name as spelled names is kept: the check above looks at that name. One
   // just made by that name (or found in another case) is looked at once more.
-  if (!spelled) {
-    struct stat named;
-    const std::string host = SpelledHost(path);
-    if (host.empty() || ::stat(host.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
-        named.st_ino != st.st_ino) {
-      return FileLock(std::move(fd), -1, command);
-    }
-  }
+  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  const auto inode = static_cast<std::uint64_t>(st.st_ino);
+  if (!spelled && !SpelledNames(path, device, inode)) return FileLock(std::move(fd), -1, command);
   kept.fd_ = std::move(fd);
-  kept.device_ = static_cast<std::uint64_t>(st.st_dev);
-  kept.inode_ = static_cast<std::uint64_t>(st.st_ino);
+  kept.device_ = device;
+  kept.inode_ = inode;
   kept.command_ = command;
   return FileLock(UniqueFd(), kept.fd_.Get(), command);
 }
@@ -930,14 +921,17 @@ std::optional<std::string> FileSystem::KeptMark(std::string_view path,
   // The mark first, the name after: a writer who found another file by that name could only
   // have marked that one, and this name names the kept file again only if someone put it back.
   std::string mark = ReadMark(kept.fd_.Get());
+  if (!SpelledNames(path, kept.device_, kept.inode_)) return std::nullopt;
+  return mark;
+}
+
+bool FileSystem::SpelledNames(std::string_view path, std::uint64_t device,
+                              std::uint64_t inode) const {
   struct stat st;
   const std::string host = SpelledHost(path);
-  if (host.empty() || ::stat(host.c_str(), &st) != 0 ||
-      static_cast<std::uint64_t>(st.st_dev) != kept.device_ ||
-      static_cast<std::uint64_t>(st.st_ino) != kept.inode_) {
-    return std::nullopt;
-  }
-  return mark;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 &&
+         static_cast<std::uint64_t>(st.st_dev) == device &&
+         static_cast<std::uint64_t>(st.st_ino) == inode;
 }
 
 namespace {

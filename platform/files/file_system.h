@@ -253,6 +253,8 @@ class FileSystem {
   // The status of what Resolve(path) names, tried as spelled first; Resolve's errors are
   // thrown. False, with errno set, when nothing is there.
   bool StatFound(std::string_view path, struct stat& st) const;
+  // Whether the name as spelled names the file of `device` and `inode` (a kept lock file).
+  bool SpelledNames(std::string_view path, std::uint64_t device, std::uint64_t inode) const;
   // The lock file `path` open for reading and writing (created when missing); `spelled` says
   // whether it was opened by the name as spelled.
   UniqueFd OpenLockFile(std::string_view path, bool& spelled) const;
