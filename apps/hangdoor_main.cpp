@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   platform::KeepIdleMemorySmall();
   platform::InstallCallSignalHandlers();
   const std::string commandLine = doorkit::JoinArguments(argc, argv);
-  platform::SystemClock clock;
+  // The door sets no variable of its own environment: TZ stays as the BBS started it.
+  platform::SystemClock clock(platform::SystemClock::Zone::kFirstReading);
   platform::ProcessEnvironment env;
   // The sysop's console is never the caller's line. In any call but LOCAL, standard input and
   // output may carry the caller (with /FD they do; a BBS that runs doors on a pseudo-terminal

@@ -1,7 +1,8 @@
 // The DOS clock texts, the BIOS tick count, the real clock and Pause. The real clock reads
-// local time with localtime_r after tzset(), run again whenever TZ changes, so a TZ set for
-// the node is honoured, measures elapsed time on CLOCK_MONOTONIC, and waits in poll(); a
-// signal ends a wait early so the caller sees a hang-up flag at once.
+// local time with localtime_r after tzset(), run again whenever TZ changes (or, for a program
+// that never changes it, only at the first reading), so a TZ set for the node is honoured, measures
+// elapsed time on CLOCK_MONOTONIC, and waits in poll(); a signal ends a wait early so the caller
+// sees a hang-up flag at once.
 #include "platform/system/clock.h"
 
 #include <poll.h>
@@ -80,13 +81,15 @@ std::int32_t TimerTicks(const LocalTime& t) {
 LocalTime SystemClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const char* zone = std::getenv("TZ");
-  if (!zoneRead_ || zoneNamed_ != (zone != nullptr) || (zone != nullptr && zoneName_ != zone)) {
-    tzset();
-    zoneRead_ = true;
-    zoneNamed_ = zone != nullptr;
-    zoneName_ = zone != nullptr ? zone : "";
-    secondRead_ = false;  // the second is local time in the zone read before
+  if (!zoneRead_ || followTz_) {
+    const char* zone = std::getenv("TZ");
+    if (!zoneRead_ || zoneNamed_ != (zone != nullptr) || (zone != nullptr && zoneName_ != zone)) {
+      tzset();
+      zoneRead_ = true;
+      zoneNamed_ = zone != nullptr;
+      zoneName_ = zone != nullptr ? zone : "";
+      secondRead_ = false;  // the second is local time in the zone read before
+    }
   }
   // The door reads the clock several times a key: each second is broken down once.
   if (!secondRead_ || now.tv_sec != second_) {

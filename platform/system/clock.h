@@ -48,6 +48,15 @@ class Clock {
 // The real clock: localtime_r, CLOCK_MONOTONIC and poll().
 class SystemClock final : public Clock {
  public:
+  // How often TZ is looked at. A program that never changes its own environment has the TZ
+  // it was started with for good, and looking the variable up on every reading walks the whole
+  // environment some five times a screen.
+  enum class Zone {
+    kFollowTz,      // TZ looked up on every reading, the zone read again when it changes
+    kFirstReading,  // TZ and the zone read once, at the first reading
+  };
+  explicit SystemClock(Zone zone = Zone::kFollowTz) : followTz_(zone == Zone::kFollowTz) {}
+
   // Local time in the zone TZ names, else the system's. The zone is read again only when TZ
   // changes: the door reads the clock many times a second, and every tzset() without TZ
   // looks at /etc/localtime on disk. A second is broken down once, on its first reading.
@@ -56,6 +65,7 @@ class SystemClock final : public Clock {
   bool Wait(std::span<const WaitFd> fds, int timeoutMs) override;
 
  private:
+  bool followTz_;
   bool zoneRead_ = false;
   bool zoneNamed_ = false;  // TZ was set when the zone was read
   std::string zoneName_;    // and this was its value

@@ -222,5 +222,32 @@ TEST(SystemClockTest, LocalTimeFollowsTz) {
   EXPECT_TRUE(fiveHoursBehind);
 }
 
+TEST(SystemClockTest, AClockReadingTheZoneOnceKeepsTheZoneOfItsFirstReading) {
+  const char* saved = std::getenv("TZ");
+  std::string oldTz = saved ? saved : "";
+  auto minuteOfDay = [](SystemClock& clock, const char* tz) {
+    setenv("TZ", tz, 1);
+    LocalTime t = clock.Now();
+    return t.hour * 60 + t.minute;
+  };
+  bool sameZone = false;
+  bool fiveHoursBehind = false;
+  for (int attempt = 0; attempt < 2 && !(sameZone && fiveHoursBehind); ++attempt) {
+    SystemClock once(SystemClock::Zone::kFirstReading);
+    const int utc = minuteOfDay(once, "UTC0");
+    sameZone = minuteOfDay(once, "EST5") == utc;
+    // A clock made now reads the zone TZ names now.
+    SystemClock later(SystemClock::Zone::kFirstReading);
+    fiveHoursBehind = (utc - minuteOfDay(later, "EST5") + 1440) % 1440 == 300;
+  }
+  if (saved) {
+    setenv("TZ", oldTz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  EXPECT_TRUE(sameZone);
+  EXPECT_TRUE(fiveHoursBehind);
+}
+
 }  // namespace
 }  // namespace platform
