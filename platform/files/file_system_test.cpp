@@ -858,6 +858,18 @@ TEST_F(FileSystemTest, ReadAllIfExistsAndSpelledVersion) {
   ASSERT_TRUE(renamed);
   EXPECT_NE(renamed->inode, first->inode);
   EXPECT_EQ(renamed->size, 8);
+
+  // A bare name is the file of that spelling in the current directory.
+  Put("bbs/C:NOSC.BLT", "a Unix name");
+  ASSERT_EQ(::chdir(Host("bbs").c_str()), 0);
+  EXPECT_EQ(files_.SpelledVersion("NOSC.BLT"), renamed);
+  EXPECT_EQ(files_.SpelledVersion("NOSC.BUL"), std::nullopt) << "not as spelled";
+  EXPECT_EQ(files_.SpelledVersion("C:NOSC.BLT"), std::nullopt) << "a drive, not a name";
+  EXPECT_EQ(files_.SpelledVersion(".."), std::nullopt);
+  EXPECT_EQ(ErrorOf([&] { files_.SpelledVersion(std::string(NAME_MAX + 1, 'x')); }),
+            dos_error::kBadFileName);
+  EXPECT_EQ(ErrorOf([&] { files_.SpelledVersion(std::string("NOSC.BLT\0", 9)); }),
+            dos_error::kBadFileName);
 }
 
 // Whatever is named where a file belongs, the door gets an answer at once: a FIFO would hold
