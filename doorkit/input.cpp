@@ -157,6 +157,8 @@ void WaitForInput(Call& call, bool& trimmed) {
   // caller's loop looks at the line and the clock again before the rest of the sleep.
   if (timeoutMs >= kLongSleepMs && !trimmed) {
     if (machine.clock.Wait(waitFds, kSettleMs)) return;
+    port.GiveBackRoom();
+    call.display.GiveBackScratch();
     machine.memory.GiveBackFreed();
     trimmed = true;
     return;

@@ -80,6 +80,7 @@ class StreamPort final : public SerialPort {
   bool CarrierLostTakingKeysFirst() override;
   void SetCoalescing(bool on) override { coalescing_ = on; }
   void SendHeldOutput() override;
+  void GiveBackRoom() override { held_.GiveBackRoom(); }
   bool UseTelnetSocket(int fd) override;
   void SetCharset(CallerCharset charset) override { charset_ = charset; }
   bool IsOpen() const override { return mode_ != Mode::kClosed; }
@@ -186,6 +187,14 @@ class StreamPort final : public SerialPort {
         end_ -= start_;
         start_ = 0;
       }
+    }
+
+    // Empty, it holds no room at all until the next append.
+    void GiveBackRoom() {
+      if (!empty()) return;
+      bytes_.reset();
+      room_ = 0;
+      start_ = end_ = 0;
     }
 
    private:
