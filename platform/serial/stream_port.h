@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/serial/serial_port.h"
 #include "platform/serial/telnet.h"
+#include "platform/system/byte_queue.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/signals.h"
@@ -157,7 +157,7 @@ class StreamPort final : public SerialPort {
   bool coalescing_ = false;    // SendText holds output until the line is looked at
   bool refused_ = false;       // the line's last offer of the held output left some of it
   int xoffLimitMs_ = kDefaultXoffLimitMs;
-  std::deque<std::uint8_t> received_;
+  ByteQueue received_;
   // Output given to SendText that the line has not taken yet; kept across an idle refresh's
   // Close and Open, since the descriptor stays the same.
   class HeldBytes {
