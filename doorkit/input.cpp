@@ -158,7 +158,6 @@ void WaitForInput(Call& call, bool& trimmed) {
   if (timeoutMs >= kLongSleepMs && !trimmed) {
     if (machine.clock.Wait(waitFds, kSettleMs)) return;
     port.GiveBackRoom();
-    call.display.GiveBackScratch();
     machine.memory.GiveBackFreed();
     trimmed = true;
     return;

@@ -61,11 +61,6 @@ struct Display {
   std::string textBytes;
   // The pieces of the colour-coded text ShowText is showing, kept likewise.
   std::vector<TextPiece> textPieces;
-  // Lets go of the two, for a door that settles down to wait.
-  void GiveBackScratch() {
-    std::string().swap(textBytes);
-    std::vector<TextPiece>().swap(textPieces);
-  }
 
   platform::TextScreen& Local() { return localScreen; }
   // The screen that holds the call's window as the caller has it.
