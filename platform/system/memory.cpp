@@ -54,7 +54,9 @@ __attribute__((noinline)) void GiveBackStackBelow() {
   volatile char here = 0;
   const std::uintptr_t keptFrom =
       (reinterpret_cast<std::uintptr_t>(&here) - kCallRoomBytes) & ~(page - 1);
-  ::madvise(reinterpret_cast<void*>(keptFrom - kGivenBackBytes), kGivenBackBytes, MADV_DONTNEED);
+  void* const from =
+      reinterpret_cast<void*>(keptFrom - kGivenBackBytes);  // NOLINT(performance-no-int-to-ptr)
+  ::madvise(from, kGivenBackBytes, MADV_DONTNEED);
 }
 
 }  // namespace platform
