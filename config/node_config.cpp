@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "platform/system/dos_text.h"
+#include "platform/system/fixed_text.h"
 #include "platform/system/text_number.h"
 
 namespace config {
 namespace {
 
-constexpr std::array<std::string_view, 4> kTokens = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+constexpr std::array<platform::FixedText<8>, 4> kTokens = {
+    {{"PCBDRIVE"}, {"PCBDIR"}, {"PCBNODE"}, {"WCNODEID"}}};
 
 // A GTUSER.BBS number line: below 1 (or no line) gives 1.
 std::int16_t AtLeastOne(std::string_view line) {

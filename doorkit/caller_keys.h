@@ -11,7 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+
+#include "platform/system/byte_queue.h"
 
 namespace doorkit {
 
@@ -45,7 +46,7 @@ class CallerKeys {
   std::int64_t escAt_ = 0;  // when its ESC came
   bool csiStart_ = false;   // nothing has followed ESC [ yet
   bool expecting_ = false;
-  std::deque<std::uint8_t> out_;
+  platform::ByteQueue out_;
 };
 
 }  // namespace doorkit

@@ -14,6 +14,7 @@
 #include "dropfiles/text_drop_files.h"
 #include "platform/files/file_system.h"
 #include "platform/system/errors.h"
+#include "platform/system/fixed_text.h"
 #include "platform/system/signals.h"
 #include "screen/local_screen.h"
 #include "screen/show_text.h"
@@ -49,29 +50,50 @@ void AtLocation(int location, Action action) {
 using TextReader = void (*)(const std::vector<std::string>&, const platform::LocalTime&,
                             dropfiles::CallerRecord&, dropfiles::ReadNotes*);
 
-// The line-oriented formats: the type, its name for the sysop, the location the reader
-// reports and the pure reader.
+// The line-oriented formats: the type, its name for the sysop and the location the reader
+// reports. The table holds no addresses, so it needs no relocation at load; ReaderOf gives
+// each type's pure reader.
 struct TextFormat {
   dropfiles::DropFileType type;
-  std::string_view name;
+  platform::FixedText<12> name;
   int location;
-  TextReader read;
 };
 
 constexpr std::array<TextFormat, 9> kTextFormats = {{
-    {dropfiles::DropFileType::DoorSys, "DOOR.SYS", kDoorSysLocation, dropfiles::ReadDoorSys},
-    {dropfiles::DropFileType::CallInfoBbs, "CALLINFO.BBS", kCallInfoLocation,
-     dropfiles::ReadCallInfo},
-    {dropfiles::DropFileType::ChainTxt, "CHAIN.TXT", kChainTxtLocation, dropfiles::ReadChainTxt},
-    {dropfiles::DropFileType::DorInfoDef, "DORINFOx.DEF", kDorInfoLocation, dropfiles::ReadDorInfo},
-    {dropfiles::DropFileType::SfDoorsDat, "SFDOORS.DAT", kSfDoorsLocation, dropfiles::ReadSfDoors},
-    {dropfiles::DropFileType::UserInfoDat, "USERINFO.DAT", kUserInfoLocation,
-     dropfiles::ReadUserInfo},
-    {dropfiles::DropFileType::GtUserBbs, "GTUSER.BBS", kGtUserLocation, dropfiles::ReadGtUser},
-    {dropfiles::DropFileType::TriBbsSys, "TRIBBS.SYS", kTriBbsLocation, dropfiles::ReadTriBbs},
-    {dropfiles::DropFileType::Door32Sys, "DOOR32.SYS", kDoor32SysLocation,
-     dropfiles::ReadDoor32Sys},
+    {dropfiles::DropFileType::DoorSys, "DOOR.SYS", kDoorSysLocation},
+    {dropfiles::DropFileType::CallInfoBbs, "CALLINFO.BBS", kCallInfoLocation},
+    {dropfiles::DropFileType::ChainTxt, "CHAIN.TXT", kChainTxtLocation},
+    {dropfiles::DropFileType::DorInfoDef, "DORINFOx.DEF", kDorInfoLocation},
+    {dropfiles::DropFileType::SfDoorsDat, "SFDOORS.DAT", kSfDoorsLocation},
+    {dropfiles::DropFileType::UserInfoDat, "USERINFO.DAT", kUserInfoLocation},
+    {dropfiles::DropFileType::GtUserBbs, "GTUSER.BBS", kGtUserLocation},
+    {dropfiles::DropFileType::TriBbsSys, "TRIBBS.SYS", kTriBbsLocation},
+    {dropfiles::DropFileType::Door32Sys, "DOOR32.SYS", kDoor32SysLocation},
 }};
+
+TextReader ReaderOf(dropfiles::DropFileType type) {
+  switch (type) {
+    case dropfiles::DropFileType::CallInfoBbs:
+      return dropfiles::ReadCallInfo;
+    case dropfiles::DropFileType::ChainTxt:
+      return dropfiles::ReadChainTxt;
+    case dropfiles::DropFileType::DorInfoDef:
+      return dropfiles::ReadDorInfo;
+    case dropfiles::DropFileType::SfDoorsDat:
+      return dropfiles::ReadSfDoors;
+    case dropfiles::DropFileType::UserInfoDat:
+      return dropfiles::ReadUserInfo;
+    case dropfiles::DropFileType::GtUserBbs:
+      return dropfiles::ReadGtUser;
+    case dropfiles::DropFileType::TriBbsSys:
+      return dropfiles::ReadTriBbs;
+    case dropfiles::DropFileType::Door32Sys:
+      return dropfiles::ReadDoor32Sys;
+    case dropfiles::DropFileType::DoorSys:
+    default:
+      return dropfiles::ReadDoorSys;
+  }
+}
 
 const TextFormat& FormatOf(dropfiles::DropFileType type) {
   for (const TextFormat& format : kTextFormats) {
@@ -90,7 +112,7 @@ void ReadTextFile(Call& call, const std::string& path, dropfiles::DropFileType t
   AtLocation(format.location, [&] {
     const std::vector<std::string> lines =
         platform::SplitTextLines(call.machine.files.ReadAll(path));
-    format.read(lines, call.machine.clock.Now(), call.caller, &notes);
+    ReaderOf(format.type)(lines, call.machine.clock.Now(), call.caller, &notes);
   });
   if (!notes.empty()) LogDefectiveDropFile(call, format.name, path, notes);
 }
@@ -279,7 +301,7 @@ DropFileTrial TryDropFile(const platform::Environment& env, const platform::File
       return false;
     }
     const std::vector<std::string> lines = platform::SplitTextLines(files.ReadAll(file));
-    format.read(lines, clock.Now(), caller, &trial.notes);
+    ReaderOf(format.type)(lines, clock.Now(), caller, &trial.notes);
     return true;
   };
   try {

@@ -59,7 +59,7 @@ void ShowEdit(Call& call, const LineInput& input, const Edit& edit) {
       int row = 0;
       int col = 0;
       if (display.LocalShown()) screen::LocalBackspace(local, row, col);
-      if (display.keepingHidden) screen::LocalBackspace(display.hidden, row, col);
+      if (display.keepingHidden) screen::LocalBackspace(display.Hidden(), row, col);
       screen::SendToCaller(display, "\b \b");
       display.MoveTo(edit.row, edit.column);
       display.PlaceCursor(edit.row, edit.column);
@@ -157,6 +157,7 @@ void WaitForInput(Call& call, bool& trimmed) {
   // caller's loop looks at the line and the clock again before the rest of the sleep.
   if (timeoutMs >= kLongSleepMs && !trimmed) {
     if (machine.clock.Wait(waitFds, kSettleMs)) return;
+    port.GiveBackRoom();
     machine.memory.GiveBackFreed();
     trimmed = true;
     return;

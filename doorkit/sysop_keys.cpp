@@ -141,36 +141,45 @@ bool EscapeKey(Call& call) {
   return call.door.chatActive == 1;
 }
 
-struct SysopKey {
-  std::int32_t code;
-  bool (*action)(Call&);
-};
-
-constexpr std::array<SysopKey, 15> kSysopKeys = {{
-    {0x4800, GiveTime},      // Up: the caller gains 5 minutes
-    {0x5000, TakeTime},      // Down: the caller loses 5 minutes
-    {0x4B00, LowerLevel},    // Left
-    {0x4D00, RaiseLevel},    // Right
-    {0x4700, HelpKey},       // Home: status line <-> help line
-    {0x3D00, PrinterKey},    // F3
-    {0x3E00, PageKey},       // F4
-    {0x3F00, ShellKey},      // F5
-    {0x4100, AlarmKey},      // F7
-    {0x4200, DropKey},       // F8
-    {0x4300, DisplayKey},    // F9
-    {0x4400, ChatKey},       // F10
-    {0x2D00, ExitToDosKey},  // ALT-X
-    {0x3100, NextOnKey},     // ALT-N
-    {27, EscapeKey},         // ESC
-}};
-
 }  // namespace
 
+// The keys by their codes: a switch, not a table of the actions' addresses, which would be
+// relocated in every process.
 bool HandleSysopKey(Call& call, std::int32_t keyCode) {
-  for (const SysopKey& key : kSysopKeys) {
-    if (key.code == keyCode) return key.action(call);
+  switch (keyCode) {
+    case 0x4800:
+      return GiveTime(call);  // Up: the caller gains 5 minutes
+    case 0x5000:
+      return TakeTime(call);  // Down: the caller loses 5 minutes
+    case 0x4B00:
+      return LowerLevel(call);  // Left
+    case 0x4D00:
+      return RaiseLevel(call);  // Right
+    case 0x4700:
+      return HelpKey(call);  // Home: status line <-> help line
+    case 0x3D00:
+      return PrinterKey(call);  // F3
+    case 0x3E00:
+      return PageKey(call);  // F4
+    case 0x3F00:
+      return ShellKey(call);  // F5
+    case 0x4100:
+      return AlarmKey(call);  // F7
+    case 0x4200:
+      return DropKey(call);  // F8
+    case 0x4300:
+      return DisplayKey(call);  // F9
+    case 0x4400:
+      return ChatKey(call);  // F10
+    case 0x2D00:
+      return ExitToDosKey(call);  // ALT-X
+    case 0x3100:
+      return NextOnKey(call);  // ALT-N
+    case 27:
+      return EscapeKey(call);  // ESC
+    default:
+      return false;
   }
-  return false;
 }
 
 void AdjustTime(Call& call, int minutes) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/system/fixed_text.h"
+
 namespace dropfiles {
 namespace {
 
@@ -21,7 +23,7 @@ char ToLower(char c) {
 }
 
 // The suffixes as ProperCaseWords leaves them.
-constexpr std::array<std::string_view, 3> kRomanSuffixes = {" Ii", " Iii", " Iv"};
+constexpr std::array<platform::FixedText<4>, 3> kRomanSuffixes = {{{" Ii"}, {" Iii"}, {" Iv"}}};
 
 bool EndsWithRomanSuffix(std::string_view name) {
   for (std::string_view suffix : kRomanSuffixes) {

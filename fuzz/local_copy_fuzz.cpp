@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   want.SetCursor(row, column);
   wantDriver.Write(port.sent);
 
-  platform::TextScreen& got = localDisplay == 0 ? display.hidden : console.Screen();
-  platform::AnsiDriver& gotDriver = localDisplay == 0 ? display.hiddenCons : display.consoleAnsi;
+  platform::TextScreen& got = localDisplay == 0 ? display.Hidden() : console.Screen();
+  platform::AnsiDriver& gotDriver =
+      localDisplay == 0 ? display.HiddenDriver() : display.consoleAnsi;
   if (!SameConsole(got, gotDriver, want, wantDriver)) __builtin_trap();
   // A sequence left open is finished, the pen drawn with and the saved cursor gone back to.
   const std::string_view probe = "5;7mP\x1B[uQ\x1B[2mR";

@@ -1,6 +1,7 @@
 // The game's start-up order, state machine and command table.
 #include "game/run_game.h"
 
+#include <cstdint>
 #include <new>
 
 #include "doorkit/end_call.h"
@@ -14,6 +15,7 @@
 #include "game/top_ten.h"
 #include "game/turns.h"
 #include "platform/system/errors.h"
+#include "platform/system/fixed_text.h"
 #include "screen/boxes.h"
 #include "screen/show_text.h"
 
@@ -73,9 +75,38 @@ State RedrawGallows(Game& game, State next) {
   return next;
 }
 
+// The handlers by name, so that the table holds no addresses (a table of them would be
+// relocated in every process).
+enum class Handler : std::uint8_t {
+  kChangeState,
+  kRefusePeriod,
+  kChooseAgain,
+  kGuessTheWord,
+  kToggleColour,
+  kRedrawGallows
+};
+
+State Run(Handler handler, Game& game, State next) {
+  switch (handler) {
+    case Handler::kChangeState:
+      return ChangeState(game, next);
+    case Handler::kRefusePeriod:
+      return RefusePeriod(game, next);
+    case Handler::kChooseAgain:
+      return ChooseAgain(game, next);
+    case Handler::kGuessTheWord:
+      return GuessTheWord(game, next);
+    case Handler::kToggleColour:
+      return ToggleColour(game, next);
+    case Handler::kRedrawGallows:
+      return RedrawGallows(game, next);
+  }
+  return next;
+}
+
 struct Command {
-  std::string_view entry;
-  State (*handler)(Game&, State next);
+  platform::FixedText<1> entry;
+  Handler handler;
   State next;
 };
 
@@ -83,22 +114,22 @@ struct Command {
 // is a letter guess: its first character that is not a blank.
 // clang-format off
 constexpr Command kCommands[] = {
-    {".", RefusePeriod, State::Play},
-    {"&", ChangeState, State::Bulletin},
-    {"?", ChooseAgain, State::CategoryChoice},
-    {"$", GuessTheWord, State::NewWord},
-    {"#", ToggleColour, State::Play},
-    {"", RedrawGallows, State::Play},
-    {" ", RedrawGallows, State::Play},
-    {"!", ChangeState, State::Quit},
-    {"@", ChangeState, State::Help},
+    {".", Handler::kRefusePeriod, State::Play},
+    {"&", Handler::kChangeState, State::Bulletin},
+    {"?", Handler::kChooseAgain, State::CategoryChoice},
+    {"$", Handler::kGuessTheWord, State::NewWord},
+    {"#", Handler::kToggleColour, State::Play},
+    {"", Handler::kRedrawGallows, State::Play},
+    {" ", Handler::kRedrawGallows, State::Play},
+    {"!", Handler::kChangeState, State::Quit},
+    {"@", Handler::kChangeState, State::Help},
 };
 // clang-format on
 
 State Play(Game& game) {
   const std::string entry = ShowPlayScreen(game);
   for (const Command& command : kCommands) {
-    if (entry == command.entry) return command.handler(game, command.next);
+    if (command.entry == entry) return Run(command.handler, game, command.next);
   }
   std::string letter;
   for (char ch : entry) {

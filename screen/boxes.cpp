@@ -186,7 +186,7 @@ void RepaintScreen(Display& display, const ScreenSave& save) {
     }
   };
   if (display.LocalShown()) putBack(display.Local());
-  if (display.keepingHidden) putBack(display.hidden);
+  if (display.keepingHidden) putBack(display.Hidden());
 }
 
 }  // namespace screen

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,17 @@ struct Display {
   // The call's window kept in memory while the console does not show all of it: from the
   // moment the local display goes off (KeepWindowHidden) until the console's window is
   // cleared again while it is shown. Meanwhile every write to the window goes here too, and
-  // the screen save and the shadows read it; it is never drawn.
-  platform::TextScreen hidden;
-  platform::AnsiDriver hiddenCons{hidden};
+  // the screen save and the shadows read it; it is never drawn. Built the first time the
+  // window is kept, since most calls never turn the local display off, and kept from then on.
+  struct HiddenWindow {
+    platform::TextScreen screen;
+    platform::AnsiDriver driver{screen};
+  };
+  std::unique_ptr<HiddenWindow> hiddenWindow;
   bool keepingHidden = false;
+  // The hidden copy and its driver; only while keepingHidden, or once it has been.
+  platform::TextScreen& Hidden() { return hiddenWindow->screen; }
+  platform::AnsiDriver& HiddenDriver() { return hiddenWindow->driver; }
   // The bytes of the text ShowText is showing, kept from one text to the next so that the
   // many short texts of a screen do not each allocate their own.
   std::string textBytes;
@@ -56,11 +64,11 @@ struct Display {
 
   platform::TextScreen& Local() { return localScreen; }
   // The screen that holds the call's window as the caller has it.
-  platform::TextScreen& Window() { return keepingHidden ? hidden : Local(); }
+  platform::TextScreen& Window() { return keepingHidden ? Hidden() : Local(); }
   // The cursor of the call's window, on the console and in the hidden copy.
   void PlaceCursor(int row, int col) {
     Local().SetCursor(row, col);
-    if (keepingHidden) hidden.SetCursor(row, col);
+    if (keepingHidden) Hidden().SetCursor(row, col);
   }
   // Puts the output position at (row, col); nothing is drawn.
   void MoveTo(int row, int col) {

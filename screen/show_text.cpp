@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -449,7 +450,8 @@ void SendToCaller(Display& display, std::string_view bytes) {
 void KeepWindowHidden(Display& display) {
   if (display.keepingHidden) return;
   const platform::TextScreen& local = display.Local();
-  platform::TextScreen& hidden = display.hidden;
+  if (!display.hiddenWindow) display.hiddenWindow = std::make_unique<Display::HiddenWindow>();
+  platform::TextScreen& hidden = display.Hidden();
   for (int row = 1; row <= platform::TextScreen::kRows; ++row) {
     for (int col = 1; col <= platform::TextScreen::kCols; ++col) {
       const platform::Cell cell = local.At(row, col);
@@ -459,7 +461,7 @@ void KeepWindowHidden(Display& display) {
   hidden.SetWindow(1, kLastRow);
   hidden.SetCursor(local.CursorRow(), local.CursorCol());
   hidden.SetAttribute(local.Attribute());
-  display.hiddenCons.CopyStateFrom(display.consoleAnsi);
+  display.HiddenDriver().CopyStateFrom(display.consoleAnsi);
   display.keepingHidden = true;
 }
 
@@ -472,7 +474,7 @@ template <typename Draw>
 void DrawOnLocalScreens(Display& display, Draw draw) {
   // A local display that went off without being told is kept from here on.
   if (!display.LocalShown()) KeepWindowHidden(display);
-  if (display.keepingHidden) draw(display.hidden, display.hiddenCons);
+  if (display.keepingHidden) draw(display.Hidden(), display.HiddenDriver());
   if (!display.LocalShown()) return;
   draw(display.Local(), display.consoleAnsi);
 }

@@ -471,7 +471,7 @@ TEST_F(RemoteCall, LocalCopyIsWhatTheDriverDrawsFromTheBytes) {
                 ExpectSameConsole(local(), call.consoleAnsi, want, wantDriver);
               } else {
                 ASSERT_TRUE(call.keepingHidden);
-                ExpectSameConsole(call.hidden, call.hiddenCons, want, wantDriver);
+                ExpectSameConsole(call.Hidden(), call.HiddenDriver(), want, wantDriver);
               }
             }
           }
@@ -541,8 +541,8 @@ TEST_F(RemoteCall, LocalCopyOfNewLinesIsWhatTheDriverDrawsFromCrLf) {
             ExpectSameConsole(local(), call.consoleAnsi, want, wantDriver);
           } else {
             ASSERT_TRUE(call.keepingHidden);
-            call.hiddenCons.Write(after);
-            ExpectSameConsole(call.hidden, call.hiddenCons, want, wantDriver);
+            call.HiddenDriver().Write(after);
+            ExpectSameConsole(call.Hidden(), call.HiddenDriver(), want, wantDriver);
           }
           line.Received();
         }

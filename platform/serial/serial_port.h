@@ -66,6 +66,9 @@ class SerialPort {
   // Puts held output on the line as far as the line takes it now, without waiting: the door
   // calls it before it sleeps without looking at the line.
   virtual void SendHeldOutput() {}
+  // Lets go of the room kept for output while none of it is held; output sent later takes
+  // new room. The door calls it as it settles down to wait at a prompt.
+  virtual void GiveBackRoom() {}
 
   // A connection the door was handed by its descriptor (a DOOR32.SYS telnet call): FOSSIL
   // opens from now on drive that socket, speaking telnet on it, instead of standard input and

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/serial/serial_port.h"
 #include "platform/serial/telnet.h"
+#include "platform/system/byte_queue.h"
 #include "platform/system/clock.h"
 #include "platform/system/environment.h"
 #include "platform/system/signals.h"
@@ -80,6 +80,7 @@ class StreamPort final : public SerialPort {
   bool CarrierLostTakingKeysFirst() override;
   void SetCoalescing(bool on) override { coalescing_ = on; }
   void SendHeldOutput() override;
+  void GiveBackRoom() override { held_.GiveBackRoom(); }
   bool UseTelnetSocket(int fd) override;
   void SetCharset(CallerCharset charset) override { charset_ = charset; }
   bool IsOpen() const override { return mode_ != Mode::kClosed; }
@@ -156,7 +157,7 @@ class StreamPort final : public SerialPort {
   bool coalescing_ = false;    // SendText holds output until the line is looked at
   bool refused_ = false;       // the line's last offer of the held output left some of it
   int xoffLimitMs_ = kDefaultXoffLimitMs;
-  std::deque<std::uint8_t> received_;
+  ByteQueue received_;
   // Output given to SendText that the line has not taken yet; kept across an idle refresh's
   // Close and Open, since the descriptor stays the same.
   class HeldBytes {
@@ -186,6 +187,14 @@ class StreamPort final : public SerialPort {
         end_ -= start_;
         start_ = 0;
       }
+    }
+
+    // Empty, it holds no room at all until the next append.
+    void GiveBackRoom() {
+      if (!empty()) return;
+      bytes_.reset();
+      room_ = 0;
+      start_ = end_ = 0;
     }
 
    private:

@@ -332,6 +332,33 @@ TEST_P(StreamPortTest, CoalescedOutputWaitsForALookAndKeepsToXoff) {
   }
 }
 
+// The room given back at a prompt is only room: output held by XOFF stays held and goes out
+// on XON, and output sent after the room went takes new room.
+TEST_P(StreamPortTest, GivingBackTheRoomKeepsHeldOutput) {
+  Link link(GetParam(), clock);
+  link.Open();
+  StreamPort& port = *link.port;
+  port.SetCoalescing(true);
+  Send(link.peer, std::string{kXoff} + "k");
+  ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  port.SendText("held by XOFF");
+  ASSERT_FALSE(port.CarrierLost());  // the XOFF is read; the text stays held
+  port.GiveBackRoom();
+  EXPECT_FALSE(Readable(link.peer)) << "sent while held by XOFF";
+  Send(link.peer, std::string{kXon});
+  if (IsSocket(GetParam())) {
+    ASSERT_TRUE(Readable(port.PollFd(), kPatienceMs));
+  }
+  ASSERT_FALSE(port.CarrierLost());
+  EXPECT_EQ(Receive(link.peer, 12), "held by XOFF");
+  port.GiveBackRoom();
+  const std::string after = "after" + std::string(5000, 'x');
+  port.SendText(after.substr(0, 5));
+  port.SendText(after.substr(5));
+  ASSERT_FALSE(port.CarrierLost());
+  EXPECT_EQ(Receive(link.peer, after.size()), after);
+}
+
 // A piece of a coalesced screen is held only while the line may still take it: after a
 // hang-up signal or a lost line it raises the carrier loss instead, and a closed port holds
 // nothing.

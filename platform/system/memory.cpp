@@ -2,6 +2,11 @@
 #include "platform/system/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -30,6 +35,28 @@ void KeepIdleMemorySmall() {
 
 void GiveBackFreedMemory() {
   malloc_trim(0);
+  GiveBackStackBelow();
+}
+
+// Start-up and the screens before a prompt run deeper than a wait does, and a page of the
+// stack, once touched, stays with the process. Below the stack pointer nothing is live: the
+// whole pages from a little below this frame (room for the system call's own return) down go
+// back, zero pages the next time a call reaches them. Only pages the kernel mapped for the
+// stack from the start are given back: it maps at least 128 kB below the program's arguments
+// when the stack limit allows that.
+__attribute__((noinline)) void GiveBackStackBelow() {
+  constexpr std::uintptr_t kGivenBackBytes = 32 * 1024;
+  constexpr std::uintptr_t kCallRoomBytes = 512;
+  constexpr rlim_t kLeastLimit = 256 * 1024;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur < kLeastLimit) return;
+  const auto page = static_cast<std::uintptr_t>(::getpagesize());
+  volatile char here = 0;
+  const std::uintptr_t keptFrom =
+      (reinterpret_cast<std::uintptr_t>(&here) - kCallRoomBytes) & ~(page - 1);
+  void* const from =
+      reinterpret_cast<void*>(keptFrom - kGivenBackBytes);  // NOLINT(performance-no-int-to-ptr)
+  ::madvise(from, kGivenBackBytes, MADV_DONTNEED);
 }
 
 }  // namespace platform

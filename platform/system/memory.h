@@ -7,9 +7,12 @@ namespace platform {
 // Buffers past a few pages are mapped for themselves and given back to the system when freed,
 // and the heap is trimmed whenever its free top passes a few pages. Call once, early in main.
 void KeepIdleMemorySmall();
-// Hands the pages of freed memory back to the system; the door calls it as it settles down
-// to wait at a prompt.
+// Hands the pages of freed memory back to the system, and the stack's pages below the
+// caller's frame; the door calls it on its main thread as it settles down to wait at a prompt.
 void GiveBackFreedMemory();
+// The stack's part alone: the pages below the one under the caller's frame. On the program's
+// main thread only: another thread's stack is a mapping of its own, with less room below.
+void GiveBackStackBelow();
 
 // The same as one of the machine's services, so the door kit reaches the allocator through
 // the machine it runs on. The real one calls GiveBackFreedMemory.

@@ -34,8 +34,6 @@ constexpr bool IsGlyph(std::uint8_t b) {
 }  // namespace
 
 struct AnsiDriver::Handlers {
-  using Handler = void (*)(AnsiDriver&);
-
   static void CursorUp(AnsiDriver& d) {
     TextScreen& s = d.screen_;
     s.SetCursor(s.CursorRow() - d.Param(0, 1), s.CursorCol());
@@ -74,29 +72,36 @@ struct AnsiDriver::Handlers {
   }
   static void RestoreCursor(AnsiDriver& d) { d.screen_.SetCursor(d.savedRow_, d.savedCol_); }
 
-  struct Entry {
-    char final;
-    Handler run;
-  };
-  static constexpr Entry kEntries[] = {
-      {'A', CursorUp},        // CUU: up n rows, stopping at row 1
-      {'B', CursorDown},      // CUD: down n rows, stopping at row 25
-      {'C', CursorForward},   // CUF: right n columns, stopping at column 80
-      {'D', CursorBack},      // CUB: left n columns, stopping at column 1
-      {'H', CursorPosition},  // CUP: row;column, both defaulting to 1
-      {'J', EraseDisplay},    // ED: 2J blanks the window and homes to its top row
-      {'K', EraseLine},       // EL: blanks from the cursor to column 80
-      {'f', CursorPosition},  // HVP: the same as CUP
-      {'m', SelectGraphics},  // SGR: colours, bold, blink, reverse, concealed
-      {'s', SaveCursor},      // SCP: remember the cursor position
-      {'u', RestoreCursor},   // RCP: go back to it
-  };
-  // Indexed by final byte - 0x40 (finals run from 0x40 to 0x7E).
-  static constexpr std::array<Handler, 0x3F> kByFinal = [] {
-    std::array<Handler, 0x3F> table{};
-    for (const Entry& e : kEntries) table[e.final - 0x40] = e.run;
-    return table;
-  }();
+  // The finals ANSI.SYS knows; any other ends its sequence and does nothing. A switch, not a
+  // table of the handlers' addresses: such a table would be relocated in every process.
+  static void Run(AnsiDriver& d, std::uint8_t final) {
+    switch (final) {
+      case 'A':
+        return CursorUp(d);  // CUU: up n rows, stopping at row 1
+      case 'B':
+        return CursorDown(d);  // CUD: down n rows, stopping at row 25
+      case 'C':
+        return CursorForward(d);  // CUF: right n columns, stopping at column 80
+      case 'D':
+        return CursorBack(d);  // CUB: left n columns, stopping at column 1
+      case 'H':
+        return CursorPosition(d);  // CUP: row;column, both defaulting to 1
+      case 'J':
+        return EraseDisplay(d);  // ED: 2J blanks the window and homes to its top row
+      case 'K':
+        return EraseLine(d);  // EL: blanks from the cursor to column 80
+      case 'f':
+        return CursorPosition(d);  // HVP: the same as CUP
+      case 'm':
+        return SelectGraphics(d);  // SGR: colours, bold, blink, reverse, concealed
+      case 's':
+        return SaveCursor(d);  // SCP: remember the cursor position
+      case 'u':
+        return RestoreCursor(d);  // RCP: go back to it
+      default:
+        return;
+    }
+  }
 };
 
 AnsiDriver::AnsiDriver(TextScreen& screen) : screen_(screen) {}
@@ -300,7 +305,7 @@ void AnsiDriver::CsiByte(std::uint8_t b) {
 }
 
 void AnsiDriver::Dispatch(std::uint8_t final) {
-  if (Handlers::Handler run = Handlers::kByFinal[final - 0x40]) run(*this);
+  Handlers::Run(*this, final);
 }
 
 int AnsiDriver::ParamCount() const {
