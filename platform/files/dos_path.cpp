@@ -22,6 +22,11 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && UpperChar(path[0]) >= 'A' &&
+         UpperChar(path[0]) <= 'Z';
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -37,8 +42,7 @@ DosPath ParseDosPath(std::string_view path) {
   }
   DosPath parsed;
   std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && UpperChar(rest[0]) >= 'A' &&
-      UpperChar(rest[0]) <= 'Z') {
+  if (StartsWithDrive(rest)) {
     parsed.drive = UpperChar(rest[0]);
     rest.remove_prefix(2);
   }

@@ -11,6 +11,8 @@
 namespace platform {
 
 bool IsSeparator(char c);
+// `path` begins with a drive: a letter and a colon.
+bool StartsWithDrive(std::string_view path);
 
 // ASCII letters compared without regard to case, every other byte as it is.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

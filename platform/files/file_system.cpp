@@ -478,10 +478,8 @@ std::string FileSystem::Resolve(std::string_view path, bool forCreate) const {
 
 std::string FileSystem::SpelledHost(std::string_view path) const {
   // A bare name (the door's own files in its directory) is its own host name.
-  const bool drive =
-      path.size() >= 2 && path[1] == ':' && UpperChar(path[0]) >= 'A' && UpperChar(path[0]) <= 'Z';
-  if (!path.empty() && path.size() <= NAME_MAX && !drive && path != "." && path != ".." &&
-      path.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) {
+  if (!path.empty() && path.size() <= NAME_MAX && !StartsWithDrive(path) && path != "." &&
+      path != ".." && path.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) {
     return std::string(path);
   }
   const DosPath parsed = ParseDosPath(path);

@@ -33,17 +33,14 @@ void KeepIdleMemorySmall() {
   mallopt(M_TOP_PAD, kTopPadBytes);
 }
 
-void GiveBackFreedMemory() {
-  malloc_trim(0);
-  GiveBackStackBelow();
-}
-
+namespace {
 // Start-up and the screens before a prompt run deeper than a wait does, and a page of the
 // stack, once touched, stays with the process. Below the stack pointer nothing is live: the
 // whole pages from a little below this frame (room for the system call's own return) down go
 // back, zero pages the next time a call reaches them. Only pages the kernel mapped for the
 // stack from the start are given back: it maps at least 128 kB below the program's arguments
-// when the stack limit allows that.
+// when the stack limit allows that. So on the main thread only: another thread's stack is a
+// mapping of its own, with less room below.
 __attribute__((noinline)) void GiveBackStackBelow() {
   constexpr std::uintptr_t kGivenBackBytes = 32 * 1024;
   constexpr std::uintptr_t kCallRoomBytes = 512;
@@ -57,6 +54,12 @@ __attribute__((noinline)) void GiveBackStackBelow() {
   void* const from =
       reinterpret_cast<void*>(keptFrom - kGivenBackBytes);  // NOLINT(performance-no-int-to-ptr)
   ::madvise(from, kGivenBackBytes, MADV_DONTNEED);
+}
+}  // namespace
+
+void GiveBackFreedMemory() {
+  malloc_trim(0);
+  GiveBackStackBelow();
 }
 
 }  // namespace platform

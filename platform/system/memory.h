@@ -10,9 +10,6 @@ void KeepIdleMemorySmall();
 // Hands the pages of freed memory back to the system, and the stack's pages below the
 // caller's frame; the door calls it on its main thread as it settles down to wait at a prompt.
 void GiveBackFreedMemory();
-// The stack's part alone: the pages below the one under the caller's frame. On the program's
-// main thread only: another thread's stack is a mapping of its own, with less room below.
-void GiveBackStackBelow();
 
 // The same as one of the machine's services, so the door kit reaches the allocator through
 // the machine it runs on. The real one calls GiveBackFreedMemory.
