@@ -8,8 +8,12 @@
  * screen (a 32-bit length and the bytes) and then the screen (the same); the first step has no
  * keys and is sent at once. The program reads keys until they end with the next step's keys,
  * writes that step's screen and ends after the last step, or, given a step number after the
- * file, goes on from that step for ever. It blocks in read() between keys. */
+ * file, goes on from that step for ever (-1: it does not). It blocks in read() between keys.
+ * Given a second step number, it first writes three small files before that step's screen, as
+ * hangdoor writes its top-ten files before it asks about the list: each to a new name, flushed
+ * and renamed over the last, then the directory flushed, in the directory it runs in. */
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,7 +39,25 @@ static int WriteAll(const char* bytes, size_t length) {
   return 0;
 }
 
-static int Replay(const char* path, int loopFrom) {
+/* Three files of 1 kB, each written whole under a new name, flushed and renamed into place;
+ * then the directory flushed. */
+static int WriteFiles(void) {
+  static const char* const names[3] = {"BARE1.BLT", "BARE.BUL", "BARE2.BLT"};
+  char bytes[1024];
+  memset(bytes, 'x', sizeof bytes);
+  for (int i = 0; i < 3; ++i) {
+    const int fd = open("BARE.NEW", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 1;
+    const int failed = write(fd, bytes, sizeof bytes) != (ssize_t)sizeof bytes || fsync(fd) != 0;
+    if (close(fd) != 0 || failed || rename("BARE.NEW", names[i]) != 0) return 1;
+  }
+  const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 1;
+  const int failed = fsync(dir) != 0;
+  return close(dir) != 0 || failed;
+}
+
+static int Replay(const char* path, int loopFrom, int filesAt) {
   const int fd = open(path, O_RDONLY);
   if (fd < 0) return 2;
   const off_t size = lseek(fd, 0, SEEK_END);
@@ -63,6 +85,7 @@ static int Replay(const char* path, int loopFrom) {
       typedLength += (size_t)n;
     }
     typedLength = 0;
+    if ((int)step == filesAt && WriteFiles() != 0) return 1;
     if (WriteAll(screen, screenLength) != 0) return 1;
   }
   return 0;
@@ -70,5 +93,5 @@ static int Replay(const char* path, int loopFrom) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Echo();
-  return Replay(argv[1], argc > 2 ? atoi(argv[2]) : -1);
+  return Replay(argv[1], argc > 2 ? atoi(argv[2]) : -1, argc > 3 ? atoi(argv[3]) : -1);
 }

@@ -594,6 +594,10 @@ std::vector<Step> GameScript(int cycles, bool topTen) {
   return script;
 }
 constexpr std::size_t kFirstCycleStep = 3;
+// The step of GameScript(cycles, true) that quits and brings the question about the list.
+std::size_t TopTenQuestionStep(int cycles) {
+  return GameScript(cycles, true).size() - 3;
+}
 
 struct Started {
   pid_t pid = -1;
@@ -784,6 +788,7 @@ class Players {
       Fail("listen");
     }
     barePort_ = ntohs(address.sin_port);
+    fs::create_directory(BareFiles());
   }
   ~Players() {
     if (telnetPid_ > 0) {
@@ -797,8 +802,11 @@ class Players {
 
   const std::vector<std::string>& Screens() const { return screens_; }
 
-  // A call over a socketpair; `topTen` picks the replay that ends with the top ten.
-  std::unique_ptr<Caller> Local(bool door, bool topTen, bool crowd = false) {
+  // A call over a socketpair; `topTen` picks the replay that ends with the top ten. With
+  // `filesFirst` the replay writes three files before it asks about the list, as hangdoor
+  // writes its top-ten files there, in a directory of its own.
+  std::unique_ptr<Caller> Local(bool door, bool topTen, bool crowd = false,
+                                bool filesFirst = false) {
     auto [theirs, ours] = SocketPair();
     Started started;
     if (door) {
@@ -807,7 +815,11 @@ class Players {
     } else {
       std::vector<std::string> args = {options_.bare, Replay(crowd ? 2 : topTen ? 1 : 0)};
       if (crowd) args.push_back(std::to_string(kFirstCycleStep));
-      started = Start(args, theirs, ".");
+      if (filesFirst) {
+        args.push_back("-1");
+        args.push_back(std::to_string(TopTenQuestionStep(options_.cycles)));
+      }
+      started = Start(args, theirs, filesFirst ? BareFiles() : ".");
     }
     ::close(theirs);
     return std::make_unique<Caller>(ours, started, door);
@@ -840,6 +852,7 @@ class Players {
   std::string Replay(int which) const {
     return (scratch_ / ("replay" + std::to_string(which))).string();
   }
+  std::string BareFiles() const { return (scratch_ / "files").string(); }
 
   // One call of hangdoor, every screen kept whole, for bare_door to replay.
   void Record() {
@@ -993,6 +1006,7 @@ void PlayRow(const char* label, double bare, double door, const char* unit, cons
 void MeasurePlay(const Options& options) {
   Players players(options);
   PlayFigures figures[2];  // bare, door
+  PlayFigures bareWritingFiles;
   const std::vector<Step> scripts[2] = {GameScript(options.cycles, false),
                                         GameScript(options.cycles, true)};
   for (int round = 0; round < options.rounds; ++round) {
@@ -1002,6 +1016,10 @@ void MeasurePlay(const Options& options) {
       PlayFigures& f = figures[door ? 1 : 0];
       PlayCall(*players.Local(door, true), scripts[1], players.Screens(), false, f);
       PlayCall(*players.Telnet(door), scripts[0], players.Screens(), true, f);
+      if (!door) {
+        PlayCall(*players.Local(false, true, false, true), scripts[1], players.Screens(), false,
+                 bareWritingFiles);
+      }
       players.ForgetNodes();
     }
   }
@@ -1035,6 +1053,12 @@ void MeasurePlay(const Options& options) {
   PlayRow("help screens to one caller", mbps(bare.helpBytes, bare.helpTime),
           mbps(door.helpBytes, door.helpTime), "MB/s", "%.2f");
   PlayRow("top ten to one caller", mbps(bare.topTenBytes, bare.topTenTime),
+          mbps(door.topTenBytes, door.topTenTime), "MB/s", "%.2f");
+  // The top ten is the screen after the door's one burst of file work, the rewrite of its
+  // top-ten files, which leaves the next screen slower in any program: here beside a replay
+  // that writes three files there too.
+  PlayRow("  beside a replay writing 3 files first",
+          mbps(bareWritingFiles.topTenBytes, bareWritingFiles.topTenTime),
           mbps(door.topTenBytes, door.topTenTime), "MB/s", "%.2f");
   PlayRow("games at once, screens a second", bare.crowdScreensPerSecond, door.crowdScreensPerSecond,
           "per second", "%.0f");
